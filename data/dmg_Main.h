@@ -1,0 +1,75 @@
+#pragma once
+// The data module: owns the one database connection of the process, its configuration and
+// the shared data services (batch codes, listings, document numbering, prices).
+
+#include "uDbConnection.h"
+#include "uDbQuery.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TdmgMain : public QObject {
+    Q_OBJECT
+public:
+    // `exeDir` is the folder of the executable (settings, db_config.ini, librerias, help);
+    // empty means the running program's folder. Runs DataModuleCreate.
+    explicit TdmgMain(QObject* owner = nullptr, const QString& exeDir = {});
+    ~TdmgMain() override;
+
+    // Components
+    std::unique_ptr<TDbConnection> dbConn;
+    TMySQLDriverLink PhysMySQLDriverLink;
+    std::unique_ptr<TDbQuery> qryExec;
+    std::unique_ptr<TDbQuery> qryLotes;
+    std::unique_ptr<TDbQuery> qryProductos;
+    std::unique_ptr<TDbQuery> qryAlbaranes;
+    std::unique_ptr<TDbQuery> qryEmpresas;
+
+    // Context set by the host application.
+    QString CurrentUserId;
+    QString CurrentCompanyId;
+    QString CurrentCompanyName;
+
+    const QString& ExeDir() const { return FExeDir; }   // with a trailing separator
+    QString ConfigFileName() const;                       // db_config.ini beside the executable
+    static QString SettingsFileName();                    // the module's own stored settings
+
+    void DataModuleCreate();
+    void Connect();
+    void Disconnect();
+    bool HasConfig() const;
+    void LoadConfig();
+    void SaveConfig(const QString& AServer, const QString& APort, const QString& ADatabase,
+                    const QString& AUserName, const QString& APassword, const QString& ADriverID);
+    QString EncryptStr(const QString& AText) const;
+    QString DecryptStr(const QString& AText) const;
+    void SynchronizeHelpFiles();
+
+    // Shared data services
+    int GetNextCodigoLote();
+    void GuardarLote(int ACodigo, int AIdArticulo, int AIdObrador, const QDateTime& AFecha, const QString& AObservaciones);
+    void GuardarLote(const QString& AIDLote, const QString& AIDProducto, const QDateTime& AFecha);
+    void RefreshLotes();
+    void RefreshProductos(const QString& AFilter);
+    QString GetNextIDS(const QString& ATable);
+    static QString CleanUUID(const QString& AGUID);
+    double GetPrecioArticuloCliente(const QString& AClienteId, const QString& AArticuloId, const QDateTime& AFecha,
+                                    double ADefaultPrice, double ACantidad);
+    bool GetSerieYNumeroDocumento(const QString& AEmpresaId, const QString& ATipoDoc, const QDateTime& AFecha,
+                                  const QString& ACurrentSerie, QString& AOutSerie, int& AOutNumero);
+
+private:
+    struct TStoredSettings;
+    void LoadStoredSettings();
+    void ApplyEnvironmentOverrides();
+    quint16 ScrambleKey() const;
+    QString DefaultParam(const QString& name) const;
+
+    QString FExeDir;
+    std::unique_ptr<TStoredSettings> FStored;
+};
+
+// The application's single data module.
+extern TdmgMain* dmgMain;

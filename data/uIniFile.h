@@ -1,0 +1,26 @@
+#pragma once
+// A small INI reader and writer: [Section] and Key=Value lines, names compared without regard
+// to case, order kept, UTF-8. Values are taken as written (no quoting or escapes).
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TIniFile {
+public:
+    explicit TIniFile(QString path);   // reads the file when it exists
+    const QString& FileName() const { return FPath; }
+
+    bool ValueExists(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void UpdateFile() const;   // raises Exception when the file cannot be written
+
+private:
+    struct TEntry { QString Key, Value; };
+    struct TSection { QString Name; std::vector<TEntry> Entries; };
+    const TEntry* Find(const QString& section, const QString& key) const;
+
+    QString FPath;
+    std::vector<TSection> FSections;
+};
