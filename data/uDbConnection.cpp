@@ -111,7 +111,11 @@ void TDbConnection::Open()
 void TDbConnection::Close()
 {
     if (!FHandle) return;
-    for (TDbQuery* q : FQueries) q->ReleaseStatement();
+    // Result sets and statements of this connection go with it.
+    for (TDbQuery* q : FQueries) {
+        q->Close();
+        q->ReleaseStatement();
+    }
     if (FInTransaction) FApi->mysql_rollback(FHandle);
     FInTransaction = false;
     FApi->mysql_close(FHandle);

@@ -1,0 +1,102 @@
+#include "DbFixture.h"
+#include "TempDir.h"
+#include "uExceptions.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ConnectionTest = DbTest;
+
+TEST_F(ConnectionTest, ConnectFixesTheSessionCharacterSet)
+{
+    TDbQuery q(dm->dbConn.get());
+    q.Open(QStringLiteral("SELECT @@character_set_client AS cs, @@collation_connection AS co, "
+                          "@@character_set_results AS cr"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cs")).AsString(), QStringLiteral("utf8mb4"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("co")).AsString(), QStringLiteral("utf8mb4_unicode_ci"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cr")).AsString(), QStringLiteral("utf8mb4"));
+    dm->Disconnect();
+    EXPECT_FALSE(dm->dbConn->Connected());
+    EXPECT_THROW(q.Open(), EDatabaseError) << "queries need an open connection";
+}
+
+// A port on loopback where nobody answers.
+quint16 ClosedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+TEST(ConnectFailure, UnreachableServerGivesTheConnectionErrorAndStaysClosed)
+{
+    TdmgMain dm(nullptr);
+    dm.dbConn->SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    dm.dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+    try {
+        dm.Connect();
+        FAIL() << "connected to nothing";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Error al conectar con la Base de Datos: "))) << e.Message().toStdString();
+        EXPECT_GT(e.Message().size(), 40) << "carries the cause";
+    }
+    EXPECT_FALSE(dm.dbConn->Connected());
+    // Setting the connection open directly raises the engine error itself.
+    try {
+        dm.dbConn->SetConnected(true);
+        FAIL();
+    } catch (const EDbEngineError& e) {
+        // can't connect (2002 from MariaDB's client, 2003 from MySQL's)
+        EXPECT_TRUE(e.ErrorCode() == 2002 || e.ErrorCode() == 2003) << e.ErrorCode() << " " << e.Message().toStdString();
+    }
+}
+
+TEST_F(ConnectionTest, WrongPasswordIsRefusedByTheServer)
+{
+    TdmgMain other(nullptr);
+    other.dbConn->SetParam(QStringLiteral("Password"), QStringLiteral("no-es-esta"));
+    try {
+        other.dbConn->Open();
+        FAIL();
+    } catch (const EDbEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1045);
+    }
+}
+
+TEST(ClientLibrary, IsLoadedFromTheFileTheDataModuleChose)
+{
+    if (!qEnvironmentVariableIsSet("PASTELERIAS_DB_PORT")) GTEST_FAIL() << "run through scripts/test";
+    TempDir exe;
+    exe.CopyInstalledSettings();
+    QDir().mkpath(exe.Path(QStringLiteral("librerias")));
+    // The system's client library, copied where an installation would keep its own.
+    const QString system = QStringLiteral(PASTELERIAS_SYSTEM_CLIENT_LIB);
+    if (!QFile::exists(system)) GTEST_SKIP() << "no system client library at " << system.toStdString();
+    const QString copy = exe.Path(QStringLiteral("librerias/") + ClientLibraryFileName());
+    ASSERT_TRUE(QFile::copy(system, copy));
+    TdmgMain dm(nullptr, exe.Path());
+    dm.dbConn->SetParam(QStringLiteral("Database"), QString());
+    dm.Connect();
+    EXPECT_EQ(dm.dbConn->Api().LoadedFrom, copy);
+}
+
+TEST(ClientLibrary, AFileThatIsNoLibraryFailsTheConnectionClearly)
+{
+    TempDir exe;
+    exe.CopyInstalledSettings();
+    exe.Write(QStringLiteral("librerias/") + ClientLibraryFileName(), "not a library");
+    TdmgMain dm(nullptr, exe.Path());
+    try {
+        dm.Connect();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("biblioteca cliente"))) << e.Message().toStdString();
+    }
+}
+
+}  // namespace
