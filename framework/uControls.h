@@ -1,0 +1,40 @@
+#pragma once
+// Thin adaptations of Qt widgets to the change-event rules the screens rely on:
+// - a combo box filled or selected from code raises no change handler and has no selection
+//   until code or the user makes one (Qt would select the first item by itself);
+// - the handlers of combo boxes listen to user selections only (`activated`);
+// - an edit's text set from code does raise its handler (`textChanged`).
+
+#include <QComboBox>
+#include <QTreeWidget>
+#include <QVariant>
+
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget* parent, const QString& name);
+
+    void AddItem(const QString& text, const QVariant& data = {});
+    void ClearItems();
+    int Count() const { return count(); }
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);   // silent; -1 clears the selection
+    QString Text() const { return currentIndex() >= 0 ? currentText() : QString(); }
+    QVariant SelectedData() const { return currentIndex() >= 0 ? currentData() : QVariant(); }
+    // Selects the entry whose text is `text`, or none; returns the index.
+    int SelectText(const QString& text);
+    // Stands for a user choosing entry `index`: selects it and raises the change handler.
+    void UserSelect(int index);
+};
+
+// Number of nodes of a tree, all levels.
+int TotalNodeCount(const QTreeWidget* tree);
+
+// Creates a child widget named `name` (also its object name).
+template <typename T, typename... Args>
+T* Named(QWidget* parent, const QString& name, Args&&... args)
+{
+    T* w = new T(std::forward<Args>(args)..., parent);
+    w->setObjectName(name);
+    return w;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Numbers shown to people: fixed decimals with the user's decimal separator, no grouping
+// (as "%.2f" reads on the user's machine).
+
+#include <QString>
+
+QString FormatFixed(double value, int decimals);
+// Reads an integer typed by the user (trimmed); `fallback` when it is not one.
+int ParseIntOr(const QString& text, int fallback);
+// Rounds to the nearest integer, halves to even.
+int RoundHalfEven(double value);
