@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -145,6 +146,18 @@ void TQtUserInteraction::EndBusy() { QApplication::restoreOverrideCursor(); }
 
 // ---- scripted -----------------------------------------------------------------------------
 
+namespace {
+TInteractionRequest Request(TRequestKind kind, const QString& caption, const QString& text, const QString& value = {})
+{
+    TInteractionRequest r;
+    r.Kind = kind;
+    r.Caption = caption;
+    r.Text = text;
+    r.Value = value;
+    return r;
+}
+}  // namespace
+
 bool TScriptedUserInteraction::Take(const TInteractionRequest& r, TAnswer* answer)
 {
     FRequests << r;
@@ -159,12 +172,9 @@ bool TScriptedUserInteraction::Take(const TInteractionRequest& r, TAnswer* answe
 
 int TScriptedUserInteraction::Message(TMessageKind kind, const QString& caption, const QString& text, TButtons buttons)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::Message;
+    TInteractionRequest r = Request(TRequestKind::Message, caption, text);
     r.MessageKind = kind;
     r.Buttons = buttons;
-    r.Caption = caption;
-    r.Text = text;
     if (AutoAcknowledgeMessages && buttons == TButtons::Ok) {
         FRequests << r;
         return mrOk;
@@ -176,68 +186,45 @@ int TScriptedUserInteraction::Message(TMessageKind kind, const QString& caption,
 
 bool TScriptedUserInteraction::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::InputQuery;
-    r.Caption = caption;
-    r.Text = prompt;
-    r.Value = value;
     TAnswer a;
-    if (!Take(r, &a) || a.Result != mrOk) return false;
+    if (!Take(Request(TRequestKind::InputQuery, caption, prompt, value), &a) || a.Result != mrOk) return false;
     value = a.Value;
     return true;
 }
 
 QString TScriptedUserInteraction::OpenFile(const QString& caption, const QString& filter, const QString& initial)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::OpenFile;
-    r.Caption = caption;
-    r.Text = filter;
-    r.Value = initial;
     TAnswer a;
-    return Take(r, &a) && a.Result == mrOk ? a.Value : QString();
+    return Take(Request(TRequestKind::OpenFile, caption, filter, initial), &a) && a.Result == mrOk ? a.Value : QString();
 }
 
 QString TScriptedUserInteraction::SaveFile(const QString& caption, const QString& filter, const QString& defaultExt,
                                            const QString& proposed)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::SaveFile;
-    r.Caption = caption;
-    r.Text = filter;
-    r.Value = proposed;
     TAnswer a;
-    if (!Take(r, &a) || a.Result != mrOk) return {};
+    if (!Take(Request(TRequestKind::SaveFile, caption, filter, proposed), &a) || a.Result != mrOk) return {};
     QString path = a.Value;
-    if (!defaultExt.isEmpty() && !path.contains(QLatin1Char('.'))) path += QLatin1Char('.') + defaultExt;
+    if (!defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + defaultExt;
     return path;
 }
 
 QString TScriptedUserInteraction::SelectFolder(const QString& caption, const QString& initial)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::Folder;
-    r.Caption = caption;
-    r.Value = initial;
     TAnswer a;
-    return Take(r, &a) && a.Result == mrOk ? a.Value : QString();
+    return Take(Request(TRequestKind::Folder, caption, QString(), initial), &a) && a.Result == mrOk ? a.Value : QString();
 }
 
 int TScriptedUserInteraction::ShowModal(QWidget* window)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::ShowModal;
-    r.Text = window ? window->objectName() : QString();
-    r.Caption = window ? window->windowTitle() : QString();
     TAnswer a;
-    return Take(r, &a) ? a.Result : mrCancel;
+    const bool answered = Take(Request(TRequestKind::ShowModal, window ? window->windowTitle() : QString(),
+                                       window ? window->objectName() : QString()),
+                               &a);
+    return answered ? a.Result : mrCancel;
 }
 
 bool TScriptedUserInteraction::OpenWithDesktop(const QString& path)
 {
-    TInteractionRequest r;
-    r.Kind = TRequestKind::OpenWithDesktop;
-    r.Text = path;
     TAnswer a;
-    return Take(r, &a) && a.Result == mrOk;
+    return Take(Request(TRequestKind::OpenWithDesktop, QString(), path), &a) && a.Result == mrOk;
 }
