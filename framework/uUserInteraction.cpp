@@ -1,4 +1,5 @@
 #include "uUserInteraction.h"
+#include "uExceptions.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QUrl>
 #include <QWidget>
 
@@ -65,7 +67,19 @@ bool TUserInteraction::Confirm(const QString& text, const QString& caption)
     return Message(TMessageKind::Confirmation, caption, text, TButtons::YesNo) == mrYes;
 }
 
+void RunHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& e) {
+        UI().ShowError(e.Message());
+    }
+}
+
 // ---- Qt -----------------------------------------------------------------------------------
+
+TQtUserInteraction::TQtUserInteraction() = default;
+TQtUserInteraction::~TQtUserInteraction() = default;
 
 int TQtUserInteraction::Message(TMessageKind kind, const QString& caption, const QString& text, TButtons buttons)
 {
@@ -140,6 +154,23 @@ bool TQtUserInteraction::OpenWithDesktop(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+void TQtUserInteraction::ShowProgress(const QString& caption, const QString& text, int position, int total)
+{
+    if (!FProgress) {
+        FProgress = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+        FProgress->setCancelButton(nullptr);
+        FProgress->setMinimumDuration(0);
+        FProgress->setWindowModality(Qt::WindowModal);
+    }
+    FProgress->setWindowTitle(DefaultCaption(caption));
+    FProgress->setLabelText(text);
+    FProgress->setRange(0, total);
+    FProgress->setValue(position);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TQtUserInteraction::HideProgress() { FProgress.reset(); }
 
 void TQtUserInteraction::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void TQtUserInteraction::EndBusy() { QApplication::restoreOverrideCursor(); }
@@ -227,4 +258,10 @@ bool TScriptedUserInteraction::OpenWithDesktop(const QString& path)
 {
     TAnswer a;
     return Take(Request(TRequestKind::OpenWithDesktop, QString(), path), &a) && a.Result == mrOk;
+}
+
+void TScriptedUserInteraction::ShowProgress(const QString&, const QString& text, int position, int total)
+{
+    FProgressShown = true;
+    FProgressLog << QStringLiteral("%1/%2 %3").arg(position).arg(total).arg(text);
 }

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QWidget;
+class QProgressDialog;
 
 // Modal results, with the numbers the callers compare against.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
@@ -47,6 +49,9 @@ public:
     virtual bool OpenWithDesktop(const QString& path) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
+    // Progress of long work ("recipe 3 of 12"); no answer is expected.
+    virtual void ShowProgress(const QString& caption, const QString& text, int position, int total) = 0;
+    virtual void HideProgress() = 0;
 
     // Shorthands for the four kinds of message box.
     void ShowInformation(const QString& text, const QString& caption = {});
@@ -60,6 +65,10 @@ TUserInteraction& UI();
 // Installs a service (ownership passes) and returns the previous one.
 std::unique_ptr<TUserInteraction> SetUserInteraction(std::unique_ptr<TUserInteraction> service);
 
+// Runs an event handler the way the application's default error display does: an error of
+// the program is shown in an error box and goes no further.
+void RunHandler(const std::function<void()>& handler);
+
 // Shows a busy cursor for one scope.
 class TBusyCursor {
 public:
@@ -71,6 +80,8 @@ public:
 
 class TQtUserInteraction : public TUserInteraction {
 public:
+    TQtUserInteraction();
+    ~TQtUserInteraction() override;
     int Message(TMessageKind kind, const QString& caption, const QString& text, TButtons buttons) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString OpenFile(const QString& caption, const QString& filter, const QString& initial) override;
@@ -81,6 +92,11 @@ public:
     bool OpenWithDesktop(const QString& path) override;
     void BeginBusy() override;
     void EndBusy() override;
+    void ShowProgress(const QString& caption, const QString& text, int position, int total) override;
+    void HideProgress() override;
+
+private:
+    std::unique_ptr<QProgressDialog> FProgress;
 };
 
 // Records every request; answers each from the queue of expected answers. A request with no
@@ -99,7 +115,7 @@ public:
     const QList<TInteractionRequest>& Requests() const { return FRequests; }
     const QStringList& Unexpected() const { return FUnexpected; }
     size_t PendingAnswers() const { return FAnswers.size(); }
-    void Clear() { FRequests.clear(); FUnexpected.clear(); FAnswers.clear(); }
+    void Clear() { FRequests.clear(); FUnexpected.clear(); FAnswers.clear(); FProgressLog.clear(); }
     int BusyDepth() const { return FBusy; }
 
     int Message(TMessageKind kind, const QString& caption, const QString& text, TButtons buttons) override;
@@ -112,6 +128,11 @@ public:
     bool OpenWithDesktop(const QString& path) override;
     void BeginBusy() override { ++FBusy; }
     void EndBusy() override { --FBusy; }
+    void ShowProgress(const QString& caption, const QString& text, int position, int total) override;
+    void HideProgress() override { FProgressShown = false; }
+    // Every progress text shown, "position/total text".
+    const QStringList& ProgressLog() const { return FProgressLog; }
+    bool ProgressShown() const { return FProgressShown; }
 
 private:
     bool Take(const TInteractionRequest& r, TAnswer* answer);
@@ -119,5 +140,7 @@ private:
     std::deque<TAnswer> FAnswers;
     QList<TInteractionRequest> FRequests;
     QStringList FUnexpected;
+    QStringList FProgressLog;
+    bool FProgressShown = false;
     int FBusy = 0;
 };

@@ -1,6 +1,7 @@
 #include "frm_PlanificacionMasasProduccion.h"
 #include "dmg_Main.h"
 #include "uAppTheme.h"
+#include "uDataSetGrid.h"
 #include "uExceptions.h"
 #include "uFormat.h"
 #include "uPlanRules.h"
@@ -326,32 +327,43 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
 
 void TfrmPlanificacionMasasProduccion::ConnectHandlers()
 {
-    connect(pcModo, &QTabWidget::currentChanged, this, [this] { pcModoChange(); });
-    connect(dtpFechaLote, &QDateEdit::dateChanged, this, [this] { dtpFechaLoteChange(); });
-    connect(cbbAlmacen, &QComboBox::activated, this, [this] { cbbAlmacenChange(); });
-    connect(cbbObrador, &QComboBox::activated, this, [this] { cbbObradorChange(); });
-    connect(cbbRecetaPlan, &QComboBox::activated, this, [this] { cbbRecetaPlanChange(); });
-    connect(btnAplicarMasas, &QPushButton::clicked, this, [this] { btnAplicarMasasClick(); });
-    connect(edtMasasBaseManana, &QLineEdit::textChanged, this, [this] { edtMasasBaseMananaChange(); });
-    connect(edtMasaMadreExtraKg, &QLineEdit::textChanged, this, [this] { edtMasaMadreExtraKgChange(); });
-    connect(cbbMasaSelector, &QComboBox::activated, this, [this] { cbbMasaSelectorChange(); });
-    connect(btnModificarLote, &QPushButton::clicked, this, [this] { btnModificarLoteClick(); });
-    connect(miModificarLote, &QAction::triggered, this, [this] { btnModificarLoteClick(); });
-    connect(tvProduccion, &QTreeWidget::itemDoubleClicked, this, [this] { tvProduccionDblClick(); });
+    using T = TfrmPlanificacionMasasProduccion;
+    // Handlers raised by Qt go through the default error display; called directly, they raise.
+    const auto on = [this](void (T::*handler)()) { return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); }; };
+    const auto onSlot = [this](void (T::*handler)(int), int k) {
+        return [this, handler, k] { RunHandler([this, handler, k] { (this->*handler)(k); }); };
+    };
+    connect(pcModo, &QTabWidget::currentChanged, this, on(&T::pcModoChange));
+    connect(dtpFechaLote, &QDateEdit::dateChanged, this, on(&T::dtpFechaLoteChange));
+    connect(cbbAlmacen, &QComboBox::activated, this, on(&T::cbbAlmacenChange));
+    connect(cbbObrador, &QComboBox::activated, this, on(&T::cbbObradorChange));
+    connect(chkSoloConDeficit, &QCheckBox::clicked, this, on(&T::chkSoloConDeficitClick));
+    connect(btnRecalcular, &QPushButton::clicked, this, on(&T::btnRecalcularClick));
+    connect(cbbRecetaPlan, &QComboBox::activated, this, on(&T::cbbRecetaPlanChange));
+    connect(btnAplicarMasas, &QPushButton::clicked, this, on(&T::btnAplicarMasasClick));
+    connect(edtMasasBaseManana, &QLineEdit::textChanged, this, on(&T::edtMasasBaseMananaChange));
+    connect(edtMasaMadreExtraKg, &QLineEdit::textChanged, this, on(&T::edtMasaMadreExtraKgChange));
+    connect(cbbMasaSelector, &QComboBox::activated, this, on(&T::cbbMasaSelectorChange));
+    connect(btnModificarLote, &QPushButton::clicked, this, on(&T::btnModificarLoteClick));
+    connect(miModificarLote, &QAction::triggered, this, on(&T::btnModificarLoteClick));
+    connect(tvProduccion, &QTreeWidget::itemDoubleClicked, this, on(&T::tvProduccionDblClick));
     connect(tvProduccion, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTreeProduccion->popup(tvProduccion->viewport()->mapToGlobal(pos)); });
     tvProduccion->installEventFilter(this);
-    connect(btnTpl100, &QPushButton::clicked, this, [this] { btnTpl100Click(); });
-    connect(btnTpl5050, &QPushButton::clicked, this, [this] { btnTpl5050Click(); });
-    connect(btnTpl7525, &QPushButton::clicked, this, [this] { btnTpl7525Click(); });
-    connect(btnTpl4x25, &QPushButton::clicked, this, [this] { btnTpl4x25Click(); });
+    connect(btnTpl100, &QPushButton::clicked, this, on(&T::btnTpl100Click));
+    connect(btnTpl5050, &QPushButton::clicked, this, on(&T::btnTpl5050Click));
+    connect(btnTpl7525, &QPushButton::clicked, this, on(&T::btnTpl7525Click));
+    connect(btnTpl4x25, &QPushButton::clicked, this, on(&T::btnTpl4x25Click));
     for (int k = 1; k <= 4; ++k) {
-        connect(SlotPorc(k), &QComboBox::activated, this, [this, k] { cbbSlotPorcChange(k); });
-        connect(SlotReceta(k), &QComboBox::activated, this, [this, k] { cbbSlotRecetaChange(k); });
-        connect(SlotLote(k), &QLineEdit::textChanged, this, [this, k] { edtSlotLoteChange(k); });
+        connect(SlotPorc(k), &QComboBox::activated, this, onSlot(&T::cbbSlotPorcChange, k));
+        connect(SlotReceta(k), &QComboBox::activated, this, onSlot(&T::cbbSlotRecetaChange, k));
+        connect(SlotLote(k), &QLineEdit::textChanged, this, onSlot(&T::edtSlotLoteChange, k));
     }
-    connect(btnGuardarMasaReparto, &QPushButton::clicked, this, [this] { btnGuardarMasaRepartoClick(); });
-    connect(btnCerrar, &QPushButton::clicked, this, [this] { btnCerrarClick(); });
+    connect(btnGuardarMasaReparto, &QPushButton::clicked, this, on(&T::btnGuardarMasaRepartoClick));
+    connect(btnGenerarLoteReceta, &QPushButton::clicked, this, on(&T::btnGenerarLoteRecetaClick));
+    connect(btnGenerarTodosLotes, &QPushButton::clicked, this, on(&T::btnGenerarTodosLotesClick));
+    connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
+    connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
 }
 
 TComboBox* TfrmPlanificacionMasasProduccion::SlotPorc(int slot) const
@@ -402,11 +414,16 @@ void TfrmPlanificacionMasasProduccion::FormCreate()
     qObradores = std::make_unique<TDbQuery>(dmgMain->dbConn.get(), QStringLiteral("qObradores"));
     qCargaPlan = std::make_unique<TDbQuery>(dmgMain->dbConn.get(), QStringLiteral("qCargaPlan"));
     qExec = std::make_unique<TDbQuery>(dmgMain->dbConn.get(), QStringLiteral("qExec"));
+    PrepararTablasDeficit();
+    ConfigurarColumnasDeficit();
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmPlanificacionMasasProduccion::FormDestroy()
 {
+    // The grids watch the memory tables, which go before the widgets do.
+    UnbindGrid(dbgRecetas);
+    UnbindGrid(dbgArticulos);
     // The combo boxes point at the products and masses: empty them before the objects go.
     for (int k = 1; k <= 4; ++k) SlotReceta(k)->ClearItems();
     cbbMasaSelector->ClearItems();
@@ -454,6 +471,7 @@ void TfrmPlanificacionMasasProduccion::FormShow()
     CargarRecetas();
     if (FEmpresaId > 0 && pcModo->currentWidget() == tsCalculoPedidos) {
         SetModoControles(true);
+        CalcularDeficitPedidos();
         return;
     }
     SetActivePage(tsPlanManual);
@@ -471,6 +489,7 @@ void TfrmPlanificacionMasasProduccion::pcModoChange()
     btnGuardarPlan->setVisible(!automatico);
     btnVerInforme->setVisible(!automatico);
     btnVerOrdenesFabricacion->setVisible(true);
+    if (automatico && mtRecetas.IsEmpty()) CalcularDeficitPedidos();
 }
 
 void TfrmPlanificacionMasasProduccion::dtpFechaLoteChange()
@@ -936,8 +955,12 @@ bool TfrmPlanificacionMasasProduccion::tvProduccionKeyDown(int key)
 
 bool TfrmPlanificacionMasasProduccion::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tvProduccion && event->type() == QEvent::KeyPress)
-        return tvProduccionKeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (watched == tvProduccion && event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        RunHandler([&] { consumed = tvProduccionKeyDown(key); });
+        return consumed;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

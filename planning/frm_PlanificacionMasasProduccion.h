@@ -4,6 +4,7 @@
 // never shown: the console program and the tests call them directly.
 
 #include "uControls.h"
+#include "uDataSetGrid.h"
 #include "uDataSet.h"
 #include "uDbQuery.h"
 #include "uPlanModel.h"
@@ -134,6 +135,16 @@ public:
     void edtSlotLoteChange(int slot);
     void btnGuardarMasaRepartoClick();
 
+    // automatic mode
+    void chkSoloConDeficitClick();
+    void btnRecalcularClick();
+    void mtRecetasAfterScroll();
+    TCellStyle dbgRecetasDrawColumnCell(int row, const QString& fieldName) const;
+    TCellStyle dbgArticulosDrawColumnCell(int row, const QString& fieldName) const;
+    void btnGenerarLoteRecetaClick();
+    void btnGenerarTodosLotesClick();
+    void btnExportarClick();
+
     // ---- operations -----------------------------------------------------------------------
     void CargarAlmacenes();
     void CargarObradores();
@@ -148,6 +159,15 @@ public:
     void GuardarSlotsEnMasa(TMasaBaseItem* AMasa);
     void ActualizarSumaPorcentajes();
     int BuscarIndiceProducto(const TComboBox* AList, int AArticuloId, const QString& AArticuloDesc) const;
+
+    void PrepararTablasDeficit();
+    void ConfigurarColumnasDeficit();
+    void CalcularDeficitPedidos();
+    static double AjustarCuartoMasa(double x);
+    static QString TextoMasas(double x);
+    void ActualizarKpisDeficit();
+    // Creates the batches and PENDIENTE stock of one recipe in one transaction.
+    bool GenerarLotesReceta(int ARecetaId, const QString& ARecetaNombre, int& ACreados, double AMasas);
 
     // ---- state, for the host and the tests ---------------------------------------------------
     const TPlanFabricacion& Plan() const { return *FPlan; }
@@ -174,6 +194,7 @@ private:
     std::unique_ptr<TSaborRepartoItem> NuevoSabor(const TProductoFinalItem& producto, double porcentaje) const;
     void MostrarExtraMasaMadre();
     void SetModoControles(bool automatico);
+    int UsuarioActual() const;
 
     std::unique_ptr<TPlanFabricacion> FPlan;
     std::vector<std::unique_ptr<TProductoFinalItem>> FProductosFinales;

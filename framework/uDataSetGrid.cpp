@@ -1,0 +1,145 @@
+#include "uDataSetGrid.h"
+#include "uDataSet.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QTableView>
+
+namespace {
+
+QString FormatCell(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        QString text = QString::number(v.toDouble(), 'g', 15);
+        const QString point = QLocale().decimalPoint();
+        if (point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
+        return text;
+    }
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+
+bool IsNumberField(TFieldType t) { return t == TFieldType::Integer || t == TFieldType::Float; }
+
+}  // namespace
+
+TDataSetTableModel::TDataSetTableModel(TDataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), FDataSet(dataSet)
+{
+    FListener = FDataSet->AddListener([this](TDataChange change) {
+        if (change != TDataChange::Scrolled) DataSetChanged();
+    });
+}
+
+TDataSetTableModel::~TDataSetTableModel() { FDataSet->RemoveListener(FListener); }
+
+void TDataSetTableModel::DataSetChanged()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TDataSetTableModel::SetColumns(std::vector<TGridColumn> columns)
+{
+    beginResetModel();
+    FColumns = std::move(columns);
+    endResetModel();
+}
+
+int TDataSetTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !FDataSet->Active() ? 0 : FDataSet->RecordCount();
+}
+
+int TDataSetTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QString TDataSetTableModel::DisplayText(int row, int column) const
+{
+    const TField* f = FDataSet->FindField(FColumns.at(column).FieldName);
+    return f ? FormatCell(FDataSet->ValueAt(row, f->Index())) : QString();
+}
+
+QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= static_cast<int>(FColumns.size())) return {};
+    const TGridColumn& c = FColumns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        TColumnAlignment a = c.Alignment;
+        if (a == TColumnAlignment::Default) {
+            const TField* f = FDataSet->FindField(c.FieldName);
+            a = f && IsNumberField(f->DataType()) ? TColumnAlignment::Right : TColumnAlignment::Left;
+        }
+        const Qt::Alignment h = a == TColumnAlignment::Right ? Qt::AlignRight : a == TColumnAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case Qt::FontRole:
+    case Qt::ForegroundRole: {
+        if (!FStyler) return {};
+        const TCellStyle style = FStyler(index.row(), c.FieldName);
+        if (role == Qt::ForegroundRole) return style.Color.isValid() ? QVariant(style.Color) : QVariant();
+        if (!style.Bold) return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return {};
+    return section < static_cast<int>(FColumns.size()) ? FColumns[section].Title : QString();
+}
+
+void UnbindGrid(QTableView* view)
+{
+    if (auto* old = qobject_cast<TDataSetTableModel*>(view->model())) {
+        view->setModel(nullptr);
+        delete old;
+    }
+}
+
+TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TGridColumn> columns)
+{
+    UnbindGrid(view);
+    auto* model = new TDataSetTableModel(dataSet, view);
+    model->SetColumns(std::move(columns));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
+
+    // The dataset's current row shows as the selected row...
+    const auto follow = [view, dataSet] {
+        if (!dataSet->Active() || dataSet->IsEmpty() || !view->selectionModel()) return;
+        const QModelIndex current = view->model()->index(dataSet->RecNo() - 1, 0);
+        if (view->selectionModel()->currentIndex().row() != current.row())
+            view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const int listener = dataSet->AddListener([follow](TDataChange) { follow(); });
+    QObject::connect(model, &QObject::destroyed, [dataSet, listener] { dataSet->RemoveListener(listener); });
+    // ...and a row the user picks becomes the dataset's current row.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
+                     [dataSet](const QModelIndex& current) {
+                         if (current.isValid() && dataSet->Active() && dataSet->State() == TDataSetState::Browse &&
+                             dataSet->RecNo() != current.row() + 1)
+                             dataSet->SetRecNo(current.row() + 1);
+                     });
+    return model;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Shows a dataset in a QTableView: one table model over the dataset's visible rows, columns
+// defined in code, the grid's current row following the dataset's and the user's choice of
+// row moving the dataset. A cell-style hook colours cells the way a grid's draw handler would.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QTableView;
+class TDataSet;
+
+enum class TColumnAlignment { Default, Left, Center, Right };
+
+struct TGridColumn {
+    QString FieldName;
+    QString Title;
+    int Width = 64;
+    TColumnAlignment Alignment = TColumnAlignment::Default;
+};
+
+// How one cell is drawn; an invalid colour keeps the grid's.
+struct TCellStyle {
+    bool Bold = false;
+    QColor Color;
+};
+
+class TDataSetTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using TCellStyler = std::function<TCellStyle(int row, const QString& fieldName)>;
+
+    TDataSetTableModel(TDataSet* dataSet, QObject* parent);
+    ~TDataSetTableModel() override;
+
+    void SetColumns(std::vector<TGridColumn> columns);
+    const std::vector<TGridColumn>& Columns() const { return FColumns; }
+    void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The text a cell shows.
+    QString DisplayText(int row, int column) const;
+
+private:
+    void DataSetChanged();
+    TDataSet* FDataSet;
+    int FListener = 0;
+    std::vector<TGridColumn> FColumns;
+    TCellStyler FStyler;
+};
+
+// Binds a view to a dataset with the given columns: whole-row selection, read only, the
+// column widths, and the current row kept in step both ways. Returns the model (owned by
+// the view).
+TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TGridColumn> columns);
+// Detaches the view from its dataset; a screen calls it before its datasets go.
+void UnbindGrid(QTableView* view);
