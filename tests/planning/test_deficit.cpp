@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "ScreenFixture.h"
 #include "TempDir.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDeficit.h"
@@ -57,23 +57,14 @@ INSERT INTO ge_stock_envasado (id_almacen, id_articulo, estado_fabricacion, cant
   (1, 201, 'PRODUCIDO', 40, 10), (2, 201, 'PRODUCIDO', 500, 0), (1, 202, 'CANCELADO', 50, NULL);
 )SQL";
 
-class DeficitTest : public DbTest {
+class DeficitTest : public ScreenTest<TfrmPlanificacionMasasProduccion> {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        ScreenTest::SetUp();
         Exec(QString::fromUtf8(Pedidos));
-        ui = new TScriptedUserInteraction;
-        previous = SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     }
 
-    void TearDown() override
-    {
-        EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
-        frm.reset();
-        SetUserInteraction(std::move(previous));
-        DbTest::TearDown();
-    }
 
     // Opens the screen and switches to the automatic tab as a user does.
     void OpenAutomatic(bool soloConDeficit = true)
@@ -102,9 +93,6 @@ protected:
         return rows;
     }
 
-    TScriptedUserInteraction* ui = nullptr;
-    std::unique_ptr<TUserInteraction> previous;
-    std::unique_ptr<TfrmPlanificacionMasasProduccion> frm;
 };
 
 TEST_F(DeficitTest, DeficitsPerArticleAndQuarterMassesPerRecipe)

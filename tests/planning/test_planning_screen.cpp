@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "ScreenFixture.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uUserInteraction.h"
 
@@ -33,23 +33,8 @@ INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base, activo)
   (10, 101, 189, 1), (11, 103, 0, 1), (22, 120, 50, 1), (15, 106, -4, 1);
 )SQL";
 
-class PlanningScreenTest : public DbTest {
+class PlanningScreenTest : public ScreenTest<TfrmPlanificacionMasasProduccion> {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        ui = new TScriptedUserInteraction;
-        previous = SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
-        frm.reset();
-        SetUserInteraction(std::move(previous));
-        DbTest::TearDown();
-    }
-
     TfrmPlanificacionMasasProduccion& Open()
     {
         frm = std::make_unique<TfrmPlanificacionMasasProduccion>(nullptr);
@@ -82,9 +67,6 @@ protected:
 
     const TMasaBaseItem& Masa(int i) const { return *frm->Plan().Masas.at(i); }
 
-    TScriptedUserInteraction* ui = nullptr;
-    std::unique_ptr<TUserInteraction> previous;
-    std::unique_ptr<TfrmPlanificacionMasasProduccion> frm;
 };
 
 TEST_F(PlanningScreenTest, CatalogsAtShow)
