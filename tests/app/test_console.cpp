@@ -1,34 +1,18 @@
 #include "DbFixture.h"
+#include "ProgramRun.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QStringList Lines;
-};
-
-// Runs the built console program against the test's database (or another port).
-TRun RunConsole(const QString& database, const QString& port = {})
+// Runs the console program against the test's database (or another port).
+TProgramRun RunConsole(const QString& database, const QString& port = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("PASTELERIAS_DB_NAME"), database);
     if (!port.isEmpty()) env.insert(QStringLiteral("PASTELERIAS_DB_PORT"), port);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/test_open_plan"), {QStringLiteral("ignored-argument")});
-    TRun run;
-    if (!p.waitForFinished(60000)) return run;
-    run.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    run.Lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (!run.Lines.isEmpty() && run.Lines.last().isEmpty()) run.Lines.removeLast();
-    return run;
+    return RunProgram(QStringLiteral("test_open_plan"), {QStringLiteral("ignored-argument")}, env);
 }
 
 using ConsoleTest = DbTest;
@@ -55,17 +39,17 @@ TEST_F(ConsoleTest, PlansEveryRecipeOfTheDemoAndWritesNothing)
     expected << QStringLiteral("TODAS LAS RECETAS PROBADAS CON EXITO!");
     ASSERT_GE(baseDoughs, 2) << "the demo has base doughs";
 
-    const TRun run = RunConsole(DatabaseName);
+    const TProgramRun run = RunConsole(DatabaseName);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Lines, expected);
+    EXPECT_EQ(run.Out, expected);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CONCAT(COUNT(*), '/', MAX(id)) FROM ge_lotes")).toString(), before);
 }
 
 TEST_F(ConsoleTest, NoActiveRecipes)
 {
-    const TRun run = RunConsole(DatabaseName);
+    const TProgramRun run = RunConsole(DatabaseName);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Lines, (QStringList{QStringLiteral("dmgMain creado. Conectando BD..."),
+    EXPECT_EQ(run.Out, (QStringList{QStringLiteral("dmgMain creado. Conectando BD..."),
                                       QStringLiteral("BD Conectada. Creando TfrmPlanificacionMasasProduccion..."),
                                       QStringLiteral("FormShow OK. Items en cbbRecetaPlan: 0"),
                                       QStringLiteral("TODAS LAS RECETAS PROBADAS CON EXITO!")}));
@@ -77,21 +61,21 @@ TEST_F(ConsoleTest, UnreachableServerEndsWithTheExceptionLineAndStatusZero)
     s.listen(QHostAddress::LocalHost, 0);
     const QString port = QString::number(s.serverPort());
     s.close();
-    const TRun run = RunConsole(DatabaseName, port);
+    const TProgramRun run = RunConsole(DatabaseName, port);
     EXPECT_EQ(run.ExitCode, 0);
-    ASSERT_EQ(run.Lines.size(), 2) << run.Lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(run.Lines[0], QStringLiteral("dmgMain creado. Conectando BD..."));
-    EXPECT_TRUE(run.Lines[1].startsWith(QStringLiteral("EXCEPTION ENCONTRADA: EDbEngineError: "))) << run.Lines[1].toStdString();
+    ASSERT_EQ(run.Out.size(), 2) << run.Out.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(run.Out[0], QStringLiteral("dmgMain creado. Conectando BD..."));
+    EXPECT_TRUE(run.Out[1].startsWith(QStringLiteral("EXCEPTION ENCONTRADA: EDbEngineError: "))) << run.Out[1].toStdString();
 }
 
 TEST_F(ConsoleTest, AMissingTableStopsTheRunWithTheServerError)
 {
     Exec(QStringLiteral("DROP TABLE ge_almacenes"));
-    const TRun run = RunConsole(DatabaseName);
+    const TProgramRun run = RunConsole(DatabaseName);
     EXPECT_EQ(run.ExitCode, 0);
-    ASSERT_EQ(run.Lines.size(), 3);
-    EXPECT_TRUE(run.Lines[2].startsWith(QStringLiteral("EXCEPTION ENCONTRADA: EDbEngineError: "))) << run.Lines[2].toStdString();
-    EXPECT_TRUE(run.Lines[2].contains(QStringLiteral("ge_almacenes")));
+    ASSERT_EQ(run.Out.size(), 3);
+    EXPECT_TRUE(run.Out[2].startsWith(QStringLiteral("EXCEPTION ENCONTRADA: EDbEngineError: "))) << run.Out[2].toStdString();
+    EXPECT_TRUE(run.Out[2].contains(QStringLiteral("ge_almacenes")));
 }
 
 }  // namespace

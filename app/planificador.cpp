@@ -1,0 +1,254 @@
+// Batch command line of the planning screen: plan a recipe, list the deficits, create the
+// batches of pending orders. It drives the screen and its handlers as a person would, with
+// no window; the planning itself is all the screen's.
+
+#include "dmg_Main.h"
+#include "frm_PlanificacionMasasProduccion.h"
+#include "uExceptions.h"
+#include "uHeadless.h"
+#include "uPlanificadorArgs.h"
+#include "uUserInteraction.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+void Out(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void Err(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+QString ConsoleText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+// Messages to the console: information is kept and printed after the order's own output,
+// warnings and errors go to standard error at once; every question is answered Yes; the
+// save dialog answers with the file given on the command line.
+class TConsoleInteraction : public TUserInteraction {
+public:
+    QString SavePath;
+    bool ShowedProblem = false;
+    QStringList Information;
+
+    int Message(TMessageKind kind, const QString&, const QString& text, TButtons buttons) override
+    {
+        switch (kind) {
+        case TMessageKind::Information: Information << ConsoleText(text); return mrOk;
+        case TMessageKind::Confirmation: return mrYes;
+        case TMessageKind::Warning:
+        case TMessageKind::Error:
+            ShowedProblem = true;
+            Err(ConsoleText(text));
+            return buttons == TButtons::Ok ? mrOk : mrCancel;
+        }
+        return mrCancel;
+    }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    QString OpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&) override { return SavePath; }
+    QString SelectFolder(const QString&, const QString&) override { return {}; }
+    int ShowModal(QWidget*) override { return mrCancel; }
+    bool OpenWithDesktop(const QString&) override { return false; }
+    void BeginBusy() override {}
+    void EndBusy() override {}
+    void ShowProgress(const QString&, const QString&, int, int) override {}
+    void HideProgress() override {}
+
+    void FlushInformation()
+    {
+        for (const QString& text : Information) Out(text);
+        Information.clear();
+    }
+};
+
+// Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
+QString PlainNumber(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() != QMetaType::Double) return v.toString();
+    QString text = QString::number(v.toDouble(), 'f', 10);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+void PrintTable(TDataSet& table)
+{
+    Out(table.FieldNames().join(QLatin1Char('\t')));
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        QStringList cells;
+        for (int f = 0; f < table.FieldCount(); ++f) cells << PlainNumber(table.ValueAt(row, f));
+        Out(cells.join(QLatin1Char('\t')));
+    }
+}
+
+void SelectById(TComboBox* combo, int id, const QString& what)
+{
+    const int index = combo->findData(id);
+    if (index < 0) throw Exception(QStringLiteral("No hay %1 con id %2").arg(what).arg(id));
+    combo->SetItemIndex(index);
+}
+
+// Types a text into an edit and runs its change handler once.
+void Type(QLineEdit* edit, const QString& text, const std::function<void()>& handler)
+{
+    {
+        const QSignalBlocker block(edit);
+        edit->setText(text);
+    }
+    handler();
+}
+
+void SelectSabores(TfrmPlanificacionMasasProduccion& frm, const QList<TSaborArg>& sabores)
+{
+    for (int k = 1; k <= sabores.size(); ++k) {
+        const TSaborArg& s = sabores[k - 1];
+        TComboBox* list = frm.SlotReceta(k);
+        int found = -1;
+        for (int i = 0; i < list->Count() && found < 0; ++i) {
+            const auto* p = static_cast<const TProductoFinalItem*>(list->itemData(i).value<void*>());
+            if (p && (s.EsReceta ? (p->ArticuloId == 0 && p->RecetaId == s.Id) : p->ArticuloId == s.Id)) found = i;
+        }
+        if (found < 0)
+            throw Exception(QStringLiteral("El sabor %1%2 no está en el catálogo").arg(s.EsReceta ? QStringLiteral("r") : QString()).arg(s.Id));
+        list->SetItemIndex(found);
+    }
+}
+
+void PrintTree(const TfrmPlanificacionMasasProduccion& frm)
+{
+    for (QTreeWidgetItemIterator it(frm.tvProduccion); *it; ++it) {
+        int level = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
+        Out(QString(2 * level, QLatin1Char(' ')) + (*it)->text(0));
+    }
+    Out(frm.lblKpiTreeMasas->text());
+    Out(frm.lblKpiTreeMM->text());
+    Out(frm.lblKpiTreeUds->text());
+}
+
+void RunPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+{
+    SelectById(frm.cbbRecetaPlan, a.Receta, QStringLiteral("receta"));
+    {
+        const QSignalBlocker block(frm.edtCantidadMasas);
+        frm.edtCantidadMasas->setText(a.Masas);
+    }
+    frm.cbbRecetaPlanChange();
+    if (a.Manana) Type(frm.edtMasasBaseManana, *a.Manana, [&] { frm.edtMasasBaseMananaChange(); });
+    if (a.Extra) Type(frm.edtMasaMadreExtraKg, *a.Extra, [&] { frm.edtMasaMadreExtraKgChange(); });
+    if (!a.Plantilla.isEmpty() || !a.Sabores.isEmpty()) {
+        for (int i = 0; i < frm.cbbMasaSelector->Count(); ++i) {
+            frm.cbbMasaSelector->SetItemIndex(i);
+            frm.cbbMasaSelectorChange();
+            SelectSabores(frm, a.Sabores);
+            if (a.Plantilla == QLatin1String("100")) frm.btnTpl100Click();
+            else if (a.Plantilla == QLatin1String("5050")) frm.btnTpl5050Click();
+            else if (a.Plantilla == QLatin1String("7525")) frm.btnTpl7525Click();
+            else if (a.Plantilla == QLatin1String("4x25")) frm.btnTpl4x25Click();
+            else frm.btnGuardarMasaRepartoClick();   // the chosen flavours at the slots' percentages
+        }
+    }
+    PrintTree(frm);
+}
+
+void Calculate(TfrmPlanificacionMasasProduccion& frm, bool soloConDeficit)
+{
+    frm.SetActivePage(frm.tsCalculoPedidos);
+    frm.chkSoloConDeficit->setChecked(soloConDeficit);
+    frm.CalcularDeficitPedidos();
+}
+
+void RunDeficit(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
+{
+    Calculate(frm, !a.Todas);
+    PrintTable(frm.mtRecetas);
+    Out(QString());
+    frm.mtArticulos.SetFiltered(false);
+    PrintTable(frm.mtArticulos);
+    frm.mtRecetasAfterScroll();
+    if (!a.Csv.isEmpty()) {
+        ui.SavePath = a.Csv;
+        frm.btnExportarClick();
+    }
+}
+
+void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+{
+    Calculate(frm, true);
+    if (a.Todas) {
+        frm.btnGenerarTodosLotesClick();
+    } else {
+        if (!frm.mtRecetas.Locate(QStringLiteral("receta_id"), a.Receta))
+            throw Exception(QStringLiteral("La receta %1 no tiene déficit en los pedidos pendientes").arg(a.Receta));
+        frm.btnGenerarLoteRecetaClick();
+    }
+    frm.mtArticulos.SetFiltered(false);
+    const int lote = frm.mtArticulos.FieldByName(QStringLiteral("lote_generado")).Index();
+    for (int row = 0; row < frm.mtArticulos.RecordCount(); ++row) {
+        const QString code = frm.mtArticulos.ValueAt(row, lote).toString();
+        if (!code.trimmed().isEmpty()) Out(code);
+    }
+    frm.mtRecetasAfterScroll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    TPlanificadorArgs a;
+    try {
+        a = ParsePlanificadorArgs(arguments);
+    } catch (const TUsageError& e) {
+        Err(QStringLiteral("planificador: ") + QString::fromStdString(e.what()));
+        std::fputs(PlanificadorUsage().toUtf8().constData(), stderr);
+        return 2;
+    }
+
+    PrepareHeadlessPlatform();
+    QApplication app(argc, argv);
+    auto* ui = new TConsoleInteraction;
+    SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
+    int status = 0;
+    try {
+        dmgMain = new TdmgMain(&app);
+        if (a.Config) dmgMain->LoadConfig();
+        dmgMain->Connect();
+        TfrmPlanificacionMasasProduccion frm(nullptr);
+        frm.FormShow();
+        if (a.Fecha) {
+            frm.SetFechaLote(*a.Fecha);
+            frm.dtpFechaLoteChange();
+        }
+        if (a.Almacen) {
+            SelectById(frm.cbbAlmacen, *a.Almacen, QStringLiteral("almacén"));
+            frm.cbbAlmacenChange();
+        }
+        if (a.Obrador) {
+            SelectById(frm.cbbObrador, *a.Obrador, QStringLiteral("obrador"));
+            frm.cbbObradorChange();
+        }
+        switch (a.Orden) {
+        case TPlanificadorArgs::TOrden::Recetas:
+            for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
+                Out(QStringLiteral("%1\t%2").arg(frm.cbbRecetaPlan->itemData(i).toInt()).arg(frm.cbbRecetaPlan->itemText(i)));
+            break;
+        case TPlanificadorArgs::TOrden::Plan: RunPlan(frm, a); break;
+        case TPlanificadorArgs::TOrden::Deficit: RunDeficit(frm, a, *ui); break;
+        case TPlanificadorArgs::TOrden::GenerarLotes: RunGenerarLotes(frm, a); break;
+        }
+        ui->FlushInformation();
+        if (ui->ShowedProblem) status = 1;
+    } catch (const Exception& e) {
+        ui->FlushInformation();
+        Err(QStringLiteral("ERROR: ") + e.Message());
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status;
+}

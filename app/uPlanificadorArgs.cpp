@@ -1,0 +1,132 @@
+#include "uPlanificadorArgs.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class TArgs {
+public:
+    explicit TArgs(const QStringList& a) : FArgs(a) {}
+    bool AtEnd() const { return FPos >= FArgs.size(); }
+    const QString& Peek() const { return FArgs[FPos]; }
+    QString Take() { return FArgs[FPos++]; }
+    QString Value(const QString& option)
+    {
+        if (AtEnd()) throw TUsageError(QStringLiteral("falta el valor de %1").arg(option));
+        return Take();
+    }
+
+private:
+    const QStringList& FArgs;
+    int FPos = 0;
+};
+
+int PositiveId(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v <= 0) throw TUsageError(QStringLiteral("%1 no válido: '%2'").arg(what, text));
+    return v;
+}
+
+QString Digits(const QString& text, const QString& option)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    if (!digits.match(text).hasMatch()) throw TUsageError(QStringLiteral("%1 espera un número entero: '%2'").arg(option, text));
+    return text;
+}
+
+}  // namespace
+
+QString PlanificadorUsage()
+{
+    return QStringLiteral(
+        "Uso: planificador [--fecha AAAA-MM-DD] [--almacen ID] [--obrador ID] [--config] ORDEN [ARGUMENTOS]\n"
+        "Órdenes:\n"
+        "  recetas\n"
+        "  plan RECETA [--masas N] [--manana N] [--extra KG] [--plantilla 100|5050|7525|4x25] [--sabores ID,ID,...]\n"
+        "  deficit [--todas] [--csv FICHERO]\n"
+        "  generar-lotes (RECETA | --todas)\n");
+}
+
+TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
+{
+    TPlanificadorArgs a;
+    TArgs args(list);
+    while (!args.AtEnd() && args.Peek().startsWith(QLatin1String("--"))) {
+        const QString option = args.Take();
+        if (option == QLatin1String("--fecha")) {
+            const QString text = args.Value(option);
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid()) throw TUsageError(QStringLiteral("fecha no válida: '%1'").arg(text));
+            a.Fecha = d;
+        } else if (option == QLatin1String("--almacen")) {
+            a.Almacen = PositiveId(args.Value(option), QStringLiteral("almacén"));
+        } else if (option == QLatin1String("--obrador")) {
+            a.Obrador = PositiveId(args.Value(option), QStringLiteral("obrador"));
+        } else if (option == QLatin1String("--config")) {
+            a.Config = true;
+        } else {
+            throw TUsageError(QStringLiteral("opción desconocida: %1").arg(option));
+        }
+    }
+    if (args.AtEnd()) throw TUsageError(QStringLiteral("falta la orden"));
+    const QString orden = args.Take();
+    if (orden == QLatin1String("recetas")) {
+        a.Orden = TPlanificadorArgs::TOrden::Recetas;
+    } else if (orden == QLatin1String("plan")) {
+        a.Orden = TPlanificadorArgs::TOrden::Plan;
+        if (args.AtEnd()) throw TUsageError(QStringLiteral("plan: falta la receta"));
+        a.Receta = PositiveId(args.Take(), QStringLiteral("receta"));
+        while (!args.AtEnd()) {
+            const QString option = args.Take();
+            if (option == QLatin1String("--masas")) {
+                a.Masas = Digits(args.Value(option), option);
+            } else if (option == QLatin1String("--manana")) {
+                a.Manana = Digits(args.Value(option), option);
+            } else if (option == QLatin1String("--extra")) {
+                const QString text = args.Value(option);
+                QString normal = text;
+                normal.replace(QLatin1Char(','), QLatin1Char('.'));
+                bool ok = false;
+                const double v = normal.toDouble(&ok);
+                if (!ok || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
+                a.Extra = text;
+            } else if (option == QLatin1String("--plantilla")) {
+                a.Plantilla = args.Value(option);
+                static const QStringList valid = {QStringLiteral("100"), QStringLiteral("5050"), QStringLiteral("7525"), QStringLiteral("4x25")};
+                if (!valid.contains(a.Plantilla)) throw TUsageError(QStringLiteral("plantilla no válida: '%1'").arg(a.Plantilla));
+            } else if (option == QLatin1String("--sabores")) {
+                const QStringList items = args.Value(option).split(QLatin1Char(','));
+                if (items.size() > 4) throw TUsageError(QStringLiteral("--sabores admite cuatro sabores como mucho"));
+                for (const QString& item : items) {
+                    TSaborArg s;
+                    s.EsReceta = item.startsWith(QLatin1Char('r'));
+                    s.Id = PositiveId(s.EsReceta ? item.mid(1) : item, QStringLiteral("sabor"));
+                    a.Sabores << s;
+                }
+            } else {
+                throw TUsageError(QStringLiteral("plan: opción desconocida: %1").arg(option));
+            }
+        }
+    } else if (orden == QLatin1String("deficit")) {
+        a.Orden = TPlanificadorArgs::TOrden::Deficit;
+        while (!args.AtEnd()) {
+            const QString option = args.Take();
+            if (option == QLatin1String("--todas")) a.Todas = true;
+            else if (option == QLatin1String("--csv")) a.Csv = args.Value(option);
+            else throw TUsageError(QStringLiteral("deficit: opción desconocida: %1").arg(option));
+        }
+        if (a.Csv.isEmpty() && list.contains(QStringLiteral("--csv"))) throw TUsageError(QStringLiteral("--csv: falta el fichero"));
+    } else if (orden == QLatin1String("generar-lotes")) {
+        a.Orden = TPlanificadorArgs::TOrden::GenerarLotes;
+        if (args.AtEnd()) throw TUsageError(QStringLiteral("generar-lotes: falta la receta o --todas"));
+        const QString what = args.Take();
+        if (what == QLatin1String("--todas")) a.Todas = true;
+        else a.Receta = PositiveId(what, QStringLiteral("receta"));
+        if (!args.AtEnd()) throw TUsageError(QStringLiteral("generar-lotes: sobra '%1'").arg(args.Peek()));
+    } else {
+        throw TUsageError(QStringLiteral("orden desconocida: %1").arg(orden));
+    }
+    return a;
+}

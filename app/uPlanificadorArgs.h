@@ -1,0 +1,43 @@
+#pragma once
+// The command line of `planificador`: global options, one order and its arguments.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+struct TSaborArg {
+    bool EsReceta = false;   // "r12": a flavour recipe without product
+    int Id = 0;
+};
+
+struct TPlanificadorArgs {
+    std::optional<QDate> Fecha;
+    std::optional<int> Almacen;
+    std::optional<int> Obrador;
+    bool Config = false;
+
+    enum class TOrden { Recetas, Plan, Deficit, GenerarLotes } Orden = TOrden::Recetas;
+
+    // plan
+    int Receta = 0;
+    QString Masas = QStringLiteral("1");
+    std::optional<QString> Manana;
+    std::optional<QString> Extra;
+    QString Plantilla;            // "", "100", "5050", "7525", "4x25"
+    QList<TSaborArg> Sabores;
+
+    // deficit
+    bool Todas = false;           // also generar-lotes --todas
+    QString Csv;
+};
+
+class TUsageError : public std::runtime_error {
+public:
+    explicit TUsageError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// Raises TUsageError for anything the interface does not allow.
+TPlanificadorArgs ParsePlanificadorArgs(const QStringList& args);
+QString PlanificadorUsage();

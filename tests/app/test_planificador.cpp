@@ -1,0 +1,161 @@
+#include "DbFixture.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const Datos = R"SQL(
+INSERT INTO ge_almacenes (id, descripcion) VALUES (1, 'Central'), (2, 'Tienda');
+INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Obrador Uno'), (2, 'Obrador Dos');
+INSERT INTO ob_recetas (id, descripcion, es_masa_base, es_masa_madre, prefijo_lote) VALUES
+  (5, 'Masa Base Panettone', 1, 0, 'MB'), (3, 'Masa Madre', 0, 1, 'MM'), (22, '1er Empaste', 0, 0, 'E1'),
+  (10, 'Panettone Clásico', 0, 0, 'C'), (11, 'Panettone Chocolate', 0, 0, ''), (12, 'Sin producto', 0, 0, 'S');
+INSERT INTO ge_articulos (id, codigo, descripcion) VALUES (101, 'CL', 'Clásico 1 kg'), (103, 'CH', 'Chocolate 1 kg');
+INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base) VALUES (10, 101, 189), (11, 103, 200);
+INSERT INTO ge_pedidos (id, estado) VALUES (1, 'PENDIENTE');
+INSERT INTO ge_pedidos_lineas (id_pedido, id_articulo, cantidad) VALUES (1, 101, 100), (1, 103, 50);
+INSERT INTO ge_stock_envasado (id_almacen, id_articulo, cantidad_unidades) VALUES (2, 101, 100);
+)SQL";
+
+class PlanificadorTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Exec(QString::fromUtf8(Datos));
+    }
+
+    TProgramRun Run(const char* args, const QString& locale = QStringLiteral("C.UTF-8"))
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PASTELERIAS_DB_NAME"), DatabaseName);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("LANG"), locale);
+        return RunProgram(QStringLiteral("planificador"), QString::fromUtf8(args).split(QLatin1Char(' '), Qt::SkipEmptyParts), env);
+    }
+};
+
+TEST_F(PlanificadorTest, RecetasInTheScreensOrder)
+{
+    const TProgramRun run = Run("recetas");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, (QStringList{"5\tMasa Base Panettone", "3\tMasa Madre", "22\t1er Empaste", "11\tPanettone Chocolate",
+                                    "10\tPanettone Clásico", "12\tSin producto"}));
+    EXPECT_EQ(run.Err, QString());
+}
+
+TEST_F(PlanificadorTest, PlanOfABaseDoughWithATemplate)
+{
+    const TProgramRun run = Run("--fecha 2026-03-09 plan 5 --masas 2 --plantilla 5050");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, (QStringList{
+        QStringLiteral("📅 Plan de Producción: 09/03/2026 | Obrador Uno | Central"),
+        QStringLiteral("  🌾 MASA MADRE (Receta 3) (Lote: 1) - Total a Elaborar: 20.00 kg (Hoy: 20.00 kg | Extra: 0.00 kg)"),
+        QStringLiteral("  🥣 1ER EMPASTE (Receta 22) (Lote: 2) - 2 masas (186.0 kg)"),
+        QStringLiteral("  🍞 2º EMPASTE - MASA BASE (Receta 5) - 2 masas planificadas"),
+        QStringLiteral("    🔹 Masa 1 (Lote: 3) - 100% Repartido"),
+        QStringLiteral("      ✨ [50%] Chocolate 1 kg | Lote: C09A0003 | Est.: 100 uds"),
+        QStringLiteral("      ✨ [50%] Clásico 1 kg | Lote: C09A0003 | Est.: 94 uds"),
+        QStringLiteral("    🔹 Masa 2 (Lote: 4) - 100% Repartido"),
+        QStringLiteral("      ✨ [50%] Chocolate 1 kg | Lote: C09A0004 | Est.: 100 uds"),
+        QStringLiteral("      ✨ [50%] Clásico 1 kg | Lote: C09A0004 | Est.: 94 uds"),
+        QStringLiteral("Masas Base: 2"), QStringLiteral("Masa Madre: 20.0 kg"), QStringLiteral("Panettones Est.: 388 uds")}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 0) << "planning writes nothing";
+}
+
+TEST_F(PlanificadorTest, PlanWithChosenFlavoursTomorrowsMassesAndTheUserLocale)
+{
+    const TProgramRun run = Run("--fecha 2026-03-09 --obrador 2 plan 5 --manana 1 --extra 1,5 --sabores 101,r12 --plantilla 7525",
+                                QStringLiteral("es_ES.UTF-8"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    ASSERT_EQ(run.Out.size(), 10);
+    EXPECT_EQ(run.Out[0], QStringLiteral("📅 Plan de Producción: 09/03/2026 | Obrador Dos | Central"));
+    EXPECT_EQ(run.Out[1], QStringLiteral("  🌾 MASA MADRE (Receta 3) (Lote: 1) - Total a Elaborar: 11,50 kg (Hoy: 10,00 kg | "
+                                         "Reserva Mañana [1 masas x 1,390 kg]: 1,50 kg)"))
+        << "the extra typed after tomorrow's masses wins";
+    EXPECT_EQ(run.Out[5], QStringLiteral("      ✨ [75%] Clásico 1 kg | Lote: C09A0003 | Est.: 142 uds"));
+    EXPECT_EQ(run.Out[6], QStringLiteral("      ✨ [25%] Sin producto | Lote: S09A0003 | Est.: 47 uds"));
+    EXPECT_EQ(run.Out[7], QStringLiteral("Masas Base: 1"));
+}
+
+TEST_F(PlanificadorTest, DeficitTablesAndCsv)
+{
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("deficit.csv"));
+    const TProgramRun run = Run(QStringLiteral("--fecha 2026-03-09 deficit --csv %1").arg(csv).toUtf8().constData());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, (QStringList{
+        "receta_id\treceta_nombre\tcant_articulos\ttotal_deficit_uds\tmasas_exactas\tmasas_ajustadas\tmasas_texto\testado_lote",
+        "11\tPanettone Chocolate\t1\t50\t0.25\t0.25\t1/4 masa (0.25)\tPENDIENTE DE CREAR",
+        "10\tPanettone Clásico\t1\t100\t0.5291005291\t0.75\t3/4 masas (0.75)\tPENDIENTE DE CREAR",
+        "",
+        "articulo_id\tarticulo_nombre\treceta_id\treceta_nombre\tunidades_pendientes\tstock_disponible\tdeficit_unidades\t"
+        "unidades_por_masa\tmasas_necesarias\tlote_generado",
+        "103\tChocolate 1 kg\t11\tPanettone Chocolate\t50\t0\t50\t200\t0.25\t",
+        "101\tClásico 1 kg\t10\tPanettone Clásico\t100\t0\t100\t189\t0.5291005291\t",
+        "Archivo exportado correctamente a:", csv}));
+    EXPECT_TRUE(dir.Read(QStringLiteral("deficit.csv")).startsWith("\xEF\xBB\xBFReceta;ArticuloID;"));
+
+    const TProgramRun tienda = Run("--almacen 2 deficit --todas");
+    EXPECT_EQ(tienda.ExitCode, 0);
+    EXPECT_TRUE(tienda.Out.contains(QStringLiteral("101\tClásico 1 kg\t10\tPanettone Clásico\t100\t100\t0\t189\t0\t")))
+        << "the stock of the chosen warehouse covers it";
+}
+
+TEST_F(PlanificadorTest, GenerarLotesForEveryRecipeAndForOne)
+{
+    const TProgramRun one = Run("--fecha 2026-03-09 generar-lotes 10");
+    EXPECT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+    EXPECT_EQ(one.Out, (QStringList{"C09A0001", "Se han creado 1 lote(s) en ge_lotes y ge_stock_envasado (PENDIENTE) con éxito."}));
+
+    const TProgramRun all = Run("--fecha 2026-03-09 --obrador 2 generar-lotes --todas");
+    EXPECT_EQ(all.ExitCode, 0) << all.Err.toStdString();
+    EXPECT_EQ(all.Out, (QStringList{"P09A0002", "Proceso completado: Se han creado un total de 1 lote(s) con stock envasado PENDIENTE."}))
+        << "Clásico is covered by the stock created before";
+
+    TDbQuery q(dm->dbConn.get());
+    q.Open(QStringLiteral("SELECT l.codigo, l.codigo_antiguo, l.id_receta, l.id_obrador, l.fecha, s.cantidad_unidades, "
+                          "s.estado_fabricacion FROM ge_lotes l JOIN ge_stock_envasado s ON s.id_lote = l.id ORDER BY l.codigo"));
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id_receta")).AsInteger(), 10);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("cantidad_unidades")).AsFloat(), 100);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("fecha")).AsDate(), QDate(2026, 3, 9));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo_antiguo")).AsString(), QStringLiteral("P09A0002"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id_obrador")).AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("estado_fabricacion")).AsString(), QStringLiteral("PENDIENTE"));
+}
+
+TEST_F(PlanificadorTest, ErrorsExitWithOne)
+{
+    struct Case { const char* args; const char* error; };
+    const Case cases[] = {
+        {"plan 99", "ERROR: No hay receta con id 99"},
+        {"--almacen 9 recetas", "ERROR: No hay almacén con id 9"},
+        {"plan 5 --sabores 999", "ERROR: El sabor 999 no está en el catálogo"},
+        {"generar-lotes 12", "ERROR: La receta 12 no tiene déficit en los pedidos pendientes"},
+    };
+    for (const Case& c : cases) {
+        const TProgramRun run = Run(c.args);
+        EXPECT_EQ(run.ExitCode, 1) << c.args;
+        EXPECT_EQ(run.Err.trimmed(), QString::fromUtf8(c.error)) << c.args;
+    }
+    Exec(QStringLiteral("DROP TABLE ge_lotes"));
+    EXPECT_EQ(Run("plan 5").ExitCode, 1);
+}
+
+TEST_F(PlanificadorTest, WrongUsageExitsWithTwoAndTheUsage)
+{
+    for (const char* args : {"", "--nada recetas", "plan", "plan cinco", "plan 5 --plantilla 60", "plan 5 --masas x",
+                             "--fecha 2026-13-01 recetas", "deficit --csv", "generar-lotes", "generar-lotes 5 6", "hornear",
+                             "plan 5 --extra mucho", "plan 5 --sabores 1,2,3,4,5"}) {
+        const TProgramRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << args;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("Uso: planificador"))) << args;
+        EXPECT_TRUE(run.Out.isEmpty()) << args;
+    }
+}
+
+}  // namespace

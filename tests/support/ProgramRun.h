@@ -1,0 +1,14 @@
+#pragma once
+// Runs one of the built programs (they sit beside the tests) and collects what it printed.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct TProgramRun {
+    int ExitCode = -1;   // -2 when it crashed, -1 when it did not finish
+    QStringList Out;     // standard output, line by line
+    QString Err;         // standard error
+};
+
+TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& extra = {});
