@@ -222,9 +222,9 @@ void TDataSet::Activate()
         }
     }
     if (!FIndexFieldNames.isEmpty() && FOrder.empty()) {
-        const QString spec = FIndexFieldNames;
+        const QString fields = FIndexFieldNames;
         FIndexFieldNames.clear();
-        SetIndexFieldNames(spec);
+        SetIndexFieldNames(fields);
     }
     RebuildView(InvalidBookmark);
     FCurrent = FView.empty() ? -1 : 0;
@@ -519,11 +519,11 @@ void TDataSet::SetFilterCaseInsensitive(bool on)
     }
 }
 
-void TDataSet::SetIndexFieldNames(const QString& spec)
+void TDataSet::SetIndexFieldNames(const QString& fields)
 {
     std::vector<std::pair<int, bool>> order;
     if (Active()) {
-        for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        for (const QString& part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QStringList nameAndDir = part.trimmed().split(QLatin1Char(':'));
             const QString dir = nameAndDir.value(1).trimmed().toUpper();
             if (nameAndDir.size() > 2 || (!dir.isEmpty() && dir != QLatin1String("A") && dir != QLatin1String("D")))
@@ -531,7 +531,7 @@ void TDataSet::SetIndexFieldNames(const QString& spec)
             order.emplace_back(FieldByName(nameAndDir.first().trimmed()).Index(), dir == QLatin1String("D"));
         }
     }
-    FIndexFieldNames = spec;
+    FIndexFieldNames = fields;
     FOrder = std::move(order);
     if (Active()) {
         RebuildView(GetBookmark());

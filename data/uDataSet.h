@@ -132,7 +132,7 @@ public:
     bool FilterCaseInsensitive() const { return FCaseInsensitive; }
     void SetFilterCaseInsensitive(bool on);
     QString IndexFieldNames() const { return FIndexFieldNames; }
-    void SetIndexFieldNames(const QString& spec);   // "a;b:D" - A ascending (default), D descending
+    void SetIndexFieldNames(const QString& fields);   // "a;b:D" - A ascending (default), D descending
 
     // Events and views
     TDataSetEvent AfterOpen;
