@@ -398,6 +398,7 @@ void TfrmPlanificacionMasasProduccion::SetActivePage(QWidget* page)
 
 void TfrmPlanificacionMasasProduccion::FormCreate()
 {
+    if (!dmgMain) throw Exception(QStringLiteral("El módulo de datos dmgMain no está creado"));
     TAppTheme::ApplyToForm(this);
     FPlan = std::make_unique<TPlanFabricacion>();
     FProductosFinales.clear();
