@@ -123,6 +123,8 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
 
     // The dataset's current row shows as the selected row...
