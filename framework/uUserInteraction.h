@@ -69,15 +69,6 @@ std::unique_ptr<TUserInteraction> SetUserInteraction(std::unique_ptr<TUserIntera
 // the program is shown in an error box and goes no further.
 void RunHandler(const std::function<void()>& handler);
 
-// Shows a busy cursor for one scope.
-class TBusyCursor {
-public:
-    TBusyCursor() { UI().BeginBusy(); }
-    ~TBusyCursor() { UI().EndBusy(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 class TQtUserInteraction : public TUserInteraction {
 public:
     TQtUserInteraction();
