@@ -109,7 +109,7 @@ void SelectSabores(TfrmPlanificacionMasasProduccion& frm, const QList<TSaborArg>
         TComboBox* list = frm.SlotReceta(k);
         int found = -1;
         for (int i = 0; i < list->Count() && found < 0; ++i) {
-            const auto* p = static_cast<const TProductoFinalItem*>(list->itemData(i).value<void*>());
+            const TProductoFinalItem* p = TfrmPlanificacionMasasProduccion::ProductoEn(list, i);
             if (p && (s.EsReceta ? (p->ArticuloId == 0 && p->RecetaId == s.Id) : p->ArticuloId == s.Id)) found = i;
         }
         if (found < 0)

@@ -695,7 +695,7 @@ void TfrmPlanificacionMasasProduccion::btnAplicarMasasClick()
         qExec->Open();
         const int yaHoy = qExec->FieldByName(QStringLiteral("total_hoy")).AsInteger();
         qExec->Close();
-        const auto* primero = cbbSlotReceta1->Count() > 0 ? static_cast<const TProductoFinalItem*>(cbbSlotReceta1->itemData(0).value<void*>()) : nullptr;
+        const TProductoFinalItem* primero = ProductoEn(cbbSlotReceta1, 0);
         for (int i = 1; i <= n; ++i) {
             auto masa = std::make_unique<TMasaBaseItem>(yaHoy + i);
             masa->LoteCodigo = QString::number(next++);
@@ -967,13 +967,18 @@ bool TfrmPlanificacionMasasProduccion::eventFilter(QObject* watched, QEvent* eve
 
 // ---- flavour slots and templates ------------------------------------------------------------
 
+const TProductoFinalItem* TfrmPlanificacionMasasProduccion::ProductoEn(const TComboBox* AList, int AIndex)
+{
+    if (AIndex < 0 || AIndex >= AList->Count()) return nullptr;
+    return static_cast<const TProductoFinalItem*>(AList->itemData(AIndex).value<void*>());
+}
+
 int TfrmPlanificacionMasasProduccion::BuscarIndiceProducto(const TComboBox* AList, int AArticuloId,
                                                            const QString& AArticuloDesc) const
 {
-    const auto product = [AList](int i) { return static_cast<const TProductoFinalItem*>(AList->itemData(i).value<void*>()); };
     if (AArticuloId > 0)
         for (int i = 0; i < AList->Count(); ++i)
-            if (product(i) && product(i)->ArticuloId == AArticuloId) return i;
+            if (const TProductoFinalItem* p = ProductoEn(AList, i); p && p->ArticuloId == AArticuloId) return i;
     for (int i = 0; i < AList->Count(); ++i)
         if (AList->itemText(i).compare(AArticuloDesc, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -1008,9 +1013,7 @@ void TfrmPlanificacionMasasProduccion::GuardarSlotsEnMasa(TMasaBaseItem* AMasa)
     const QDate fecha = dtpFechaLote->date();
     for (int k = 1; k <= 4; ++k) {
         const double p = PorcentajeDeTexto(SlotPorc(k)->Text());
-        const auto* producto = SlotReceta(k)->ItemIndex() >= 0
-                                   ? static_cast<const TProductoFinalItem*>(SlotReceta(k)->SelectedData().value<void*>())
-                                   : nullptr;
+        const TProductoFinalItem* producto = ProductoEn(SlotReceta(k), SlotReceta(k)->ItemIndex());
         if (p <= 0 || !producto) {
             // Guarded: emptying the edit is the screen's own write, not a user edit that
             // would start this rewrite again half-way through.
@@ -1093,7 +1096,7 @@ void TfrmPlanificacionMasasProduccion::cbbSlotRecetaChange(int slot)
     const int numero = masa ? masa->NumeroMasa : 1;
     const QString base = masa ? masa->LoteCodigo : QString();
     TComboBox* list = SlotReceta(slot);
-    const auto* producto = list->ItemIndex() >= 0 ? static_cast<const TProductoFinalItem*>(list->SelectedData().value<void*>()) : nullptr;
+    const TProductoFinalItem* producto = ProductoEn(list, list->ItemIndex());
     if (producto) {
         const QString prefijo = producto->PrefijoLote.isEmpty() ? QStringLiteral("P") : producto->PrefijoLote;
         SlotLote(slot)->setText(FormatearCodigoLote(prefijo, numero, dtpFechaLote->date(), base));

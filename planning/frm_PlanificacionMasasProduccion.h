@@ -159,6 +159,8 @@ public:
     void GuardarSlotsEnMasa(TMasaBaseItem* AMasa);
     void ActualizarSumaPorcentajes();
     int BuscarIndiceProducto(const TComboBox* AList, int AArticuloId, const QString& AArticuloDesc) const;
+    // The product an entry of a flavour list carries; nullptr for no entry (index -1).
+    static const TProductoFinalItem* ProductoEn(const TComboBox* AList, int AIndex);
 
     void PrepararTablasDeficit();
     void ConfigurarColumnasDeficit();

@@ -1,7 +1,6 @@
 #include "DbFixture.h"
 #include "ProgramRun.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,10 +56,7 @@ TEST_F(ConsoleTest, NoActiveRecipes)
 
 TEST_F(ConsoleTest, UnreachableServerEndsWithTheExceptionLineAndStatusZero)
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const QString port = QString::number(s.serverPort());
-    s.close();
+    const QString port = QString::number(ClosedLoopbackPort());
     const TProgramRun run = RunConsole(DatabaseName, port);
     EXPECT_EQ(run.ExitCode, 0);
     ASSERT_EQ(run.Out.size(), 2) << run.Out.join(QLatin1Char('|')).toStdString();

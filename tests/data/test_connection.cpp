@@ -3,7 +3,6 @@
 #include "uExceptions.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,21 +22,11 @@ TEST_F(ConnectionTest, ConnectFixesTheSessionCharacterSet)
     EXPECT_THROW(q.Open(), EDatabaseError) << "queries need an open connection";
 }
 
-// A port on loopback where nobody answers.
-quint16 ClosedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 TEST(ConnectFailure, UnreachableServerGivesTheConnectionErrorAndStaysClosed)
 {
     TdmgMain dm(nullptr);
     dm.dbConn->SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    dm.dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+    dm.dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedLoopbackPort()));
     try {
         dm.Connect();
         FAIL() << "connected to nothing";

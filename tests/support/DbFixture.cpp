@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
 #include <atomic>
 
 QString ReadSourceFile(const QString& relative)
@@ -10,6 +11,15 @@ QString ReadSourceFile(const QString& relative)
     QFile f(QStringLiteral(PASTELERIAS_SOURCE_DIR "/") + relative);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read source file");
     return QString::fromUtf8(f.readAll());
+}
+
+quint16 ClosedLoopbackPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
 }
 
 namespace {

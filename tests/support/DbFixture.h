@@ -22,5 +22,8 @@ protected:
     QString DatabaseName;
 };
 
+// A loopback port where nobody listens.
+quint16 ClosedLoopbackPort();
+
 // Reads a file of the source tree.
 QString ReadSourceFile(const QString& relative);
