@@ -135,6 +135,9 @@ public:
     void edtSlotLoteChange(int slot);
     void btnGuardarMasaRepartoClick();
 
+    void btnGuardarPlanClick();
+    void btnVerInformeClick();
+
     // automatic mode
     void chkSoloConDeficitClick();
     void btnRecalcularClick();
@@ -155,6 +158,7 @@ public:
     QString FormatearCodigoLote(const QString& APrefijo, int ANumeroMasa, const QDate& AFecha, const QString& ALoteBase) const;
     double ObtenerMasaMadrePorMasa(int ARecetaId);
     void ModificarLoteSeleccionado();
+    QString GenerarTextoInformeProduccion();
     void CargarMasaEnSlots(TMasaBaseItem* AMasa);
     void GuardarSlotsEnMasa(TMasaBaseItem* AMasa);
     void ActualizarSumaPorcentajes();
@@ -197,6 +201,9 @@ private:
     void MostrarExtraMasaMadre();
     void SetModoControles(bool automatico);
     int UsuarioActual() const;
+    bool RepartoCompleto();          // warns and shows the first mass not shared to 100 %
+    QString ObservacionMasaMadre();
+    void GuardarPlan();              // the statements of one save, inside its transaction
 
     std::unique_ptr<TPlanFabricacion> FPlan;
     std::vector<std::unique_ptr<TProductoFinalItem>> FProductosFinales;
