@@ -1,6 +1,7 @@
 // Saving the plan of the manual mode against a real database: the rows written, column by
 // column, and what the user is asked and told.
 
+#include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDbQuery.h"
@@ -9,8 +10,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The production sheet's text, built without a window or a server: the plan and a table of
 // raw materials go in, the text comes out.
 
+#include "QStringPrinter.h"
 #include "uInformeProduccion.h"
 #include "uPlanModel.h"
 
@@ -8,9 +9,6 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
-
-// Readable failures: texts as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The production sheet's window (copy, save as text, life as a window) and the planning
 // screen's way to it, with the raw materials read from a real database.
 
+#include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "TempDir.h"
 #include "frm_InformePlanificacionProduccion.h"
@@ -20,8 +21,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
