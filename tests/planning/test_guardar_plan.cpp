@@ -295,3 +295,22 @@ TEST_F(GuardarPlanTest, FailureHalfWayRollsEverythingBackAndKeepsThePlan)
     Guardar();
     EXPECT_EQ(Contar("ge_lotes"), 6);
 }
+
+TEST_F(GuardarPlanTest, StatementsArePreparedOncePerSaveWhateverTheMasses)
+{
+    const auto preparados = [this] {
+        return Scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                     "WHERE VARIABLE_NAME = 'COM_STMT_PREPARE'")).toLongLong();
+    };
+    Planificar(5, QStringLiteral("1"));
+    qlonglong antes = preparados();
+    Guardar();
+    const qlonglong conUna = preparados() - antes;
+
+    frm->edtCantidadMasas->setText(QStringLiteral("5"));
+    frm->btnAplicarMasasClick();
+    antes = preparados();
+    Guardar();
+    EXPECT_EQ(preparados() - antes, conUna) << "five masses prepare no more statements than one";
+    EXPECT_EQ(Contar("ge_lotes"), 4 + 2 + 5 * 2);
+}
