@@ -7,10 +7,8 @@
 #include <QStyle>
 #include <QWidget>
 
-namespace {
-
 // Screens name Windows fonts; elsewhere they map to what the machine has.
-void MapWindowsFonts()
+void TAppTheme::MapWindowsFonts()
 {
     static bool done = false;
     if (done) return;
@@ -21,8 +19,6 @@ void MapWindowsFonts()
     if (!families.contains(QStringLiteral("Consolas")))
         QFont::insertSubstitutions(QStringLiteral("Consolas"), {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Mono")});
 }
-
-}  // namespace
 
 void TAppTheme::ApplyToForm(QWidget* AForm)
 {

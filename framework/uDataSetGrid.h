@@ -37,6 +37,7 @@ public:
 
     void SetColumns(std::vector<TGridColumn> columns);
     const std::vector<TGridColumn>& Columns() const { return FColumns; }
+    TDataSet* DataSet() const { return FDataSet; }
     void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
