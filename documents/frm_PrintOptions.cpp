@@ -64,7 +64,10 @@ QToolButton* BotonSalida(QWidget* parent, const QString& name, const QString& ca
 {
     auto* b = Named<QToolButton>(parent, name);
     b->setText(caption);
-    b->setIcon(parent->style()->standardIcon(icon));
+    // Some styles only have small pixmaps of an icon: scale them so all five buttons match.
+    QPixmap pixmap = parent->style()->standardIcon(icon).pixmap(32, 32);
+    if (pixmap.width() < 32) pixmap = pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    b->setIcon(QIcon(pixmap));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(74, 84);
