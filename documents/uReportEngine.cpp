@@ -360,6 +360,13 @@ void ShowReportPreview(TReport& AReport, bool APrepare)
     dialog.setWindowTitle(QStringLiteral("Vista previa: ") + AReport.ReportOptions.Name);
     dialog.resize(900, 700);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&AReport](QPrinter* p) { RenderToPrinter(AReport, p); });
+                     [&AReport](QPrinter* p) {
+                         // Raised inside Qt's paint request: shown here, it cannot travel further.
+                         try {
+                             RenderToPrinter(AReport, p);
+                         } catch (const Exception& e) {
+                             UI().ShowError(e.Message());
+                         }
+                     });
     UI().ShowModal(&dialog);
 }
