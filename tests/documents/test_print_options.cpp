@@ -4,6 +4,7 @@
 #include "XlsxReader.h"
 #include "frm_PrintOptions.h"
 #include "uControls.h"
+#include "uDBGridHelper.h"
 #include "uDataSet.h"
 #include "uDataSetGrid.h"
 #include "uExceptions.h"
@@ -237,7 +238,7 @@ TEST_F(PrintOptions, IndividualPdfsThroughTheCallersCallback)
 // A grid over a small table: id (integer), nombre (text), precio (decimal), nota (text, nulls).
 struct TGridFixture {
     TMemTable table;
-    QTableView view;
+    uDBGridHelper::TDBGrid view;   // the list forms' grid
     TGridFixture()
     {
         table.AddFieldDef(QStringLiteral("id"), TFieldType::Integer);
