@@ -1,8 +1,12 @@
 #include "frm_InformePlanificacionProduccion.h"
+#include "dmg_Main.h"
+#include "frm_PrintOptions.h"
 #include "uAppTheme.h"
 #include "uArchivoTexto.h"
 #include "uControls.h"
+#include "uExceptions.h"
 #include "uInformeProduccion.h"
+#include "uReporteTexto.h"
 #include "uUserInteraction.h"
 
 #include <QClipboard>
@@ -127,9 +131,18 @@ void TfrmInformePlanificacionProduccion::btnGuardarArchivoClick()
 
 void TfrmInformePlanificacionProduccion::btnImprimirClick()
 {
-    // Printing goes through the print options dialog and the report engine.
-    UI().ShowError(QStringLiteral("Error al abrir el diálogo de impresión: ") +
-                   QStringLiteral("la impresión no está disponible en esta versión"));
+    try {
+        if (!dmgMain) throw Exception(QStringLiteral("El módulo de datos dmgMain no está creado"));
+        const QString nombre = QStringLiteral("Informe_Planificacion_Produccion_") +
+                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmm"));
+        TReport* informe = dmgMain->frxInforme.get();
+        PrepararReporteImpresion(informe, lblTitle->text(), Lineas().join(QLatin1Char('\n')), lblSubtitle->text());
+        TfrmPrintOptions::ShowOptions(this, informe, nullptr, nombre, QString(), QString(), 1, nullptr, nullptr,
+                                      QStringLiteral("PLANIFICACION_PRODUCCION"), 1, 0, nullptr);
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        UI().ShowError(QStringLiteral("Error al abrir el diálogo de impresión: ") + (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
+    }
 }
 
 void TfrmInformePlanificacionProduccion::btnCerrarClick() { close(); }

@@ -6,7 +6,9 @@
 #include "TempDir.h"
 #include "frm_InformePlanificacionProduccion.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "ReportSupport.h"
 #include "uExceptions.h"
+#include "uReportEngine.h"
 #include "uInformeProduccion.h"
 #include "uUserInteraction.h"
 
@@ -131,6 +133,17 @@ TEST_F(InformeWindowTest, SurvivesShowMinimiseRestoreResizeAndClose)
     EXPECT_FALSE(frm->isVisible());
 }
 
+TEST_F(InformeWindowTest, PrintErrorIsShown)
+{
+    ASSERT_EQ(dmgMain, nullptr) << "no data module: the report cannot be prepared";
+    ui->Expect(mrOk);
+    frm->btnImprimirClick();
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].MessageKind, TMessageKind::Error);
+    EXPECT_EQ(ui->Requests()[0].Text,
+              QStringLiteral("Error al abrir el diálogo de impresión: El módulo de datos dmgMain no está creado"));
+}
+
 TEST_F(InformeWindowTest, MostrarInformeShowsTheWindowModally)
 {
     ui->Expect(mrCancel);
@@ -206,4 +219,36 @@ TEST_F(InformeDesdePlanTest, DatabaseFailureOpensNoWindow)
     Exec(QStringLiteral("DROP TABLE ob_procesos_ingredientes"));
     EXPECT_THROW(frm->btnVerInformeClick(), Exception);
     EXPECT_TRUE(ui->Requests().isEmpty());
+}
+
+TEST_F(InformeDesdePlanTest, PrintOpensThePrintOptionsWithTheSheetPrepared)
+{
+    Abrir(QStringLiteral("1"));
+    TfrmInformePlanificacionProduccion ventana;
+    // Brackets in the text are printed as they stand.
+    const QString texto = frm->GenerarTextoInformeProduccion() + QStringLiteral(" [Page#] [Date]\r\n");
+    ventana.CargarInforme(texto, QDate(2030, 1, 15), QStringLiteral("Obrador B"));
+    ui->Expect(mrCancel);
+    ventana.btnImprimirClick();
+
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests()[0].Caption, QStringLiteral("Opciones de Impresión y Exportación"));
+
+    TReport& informe = *dm->frxInforme;
+    EXPECT_EQ(informe.ReportOptions.Name, QStringLiteral("HOJA DE FABRICACIÓN Y CONSUMO DE MATERIAS PRIMAS"));
+    EXPECT_FALSE(informe.HasPreparedPages()) << "the dialog leaves the report unprepared";
+    TempDir dir;
+    ExportReportToPdf(informe, dir.Path(QStringLiteral("hoja.pdf")));
+    const QStringList paginas = PdfPages(dir.Path(QStringLiteral("hoja.pdf")));
+    ASSERT_FALSE(paginas.isEmpty());
+    QStringList leidas;
+    for (const QString& pagina : paginas)
+        for (const QString& linea : pagina.split(QLatin1Char('\n'))) leidas << linea.simplified();
+    EXPECT_TRUE(leidas.contains(QStringLiteral("HOJA DE FABRICACIÓN Y CONSUMO DE MATERIAS PRIMAS")));
+    EXPECT_TRUE(leidas.contains(QStringLiteral(
+        "Fecha de Producción: 15/01/2030 | Obrador: Obrador B | Consolidado de fabricación y materias primas")));
+    EXPECT_TRUE(leidas.contains(QStringLiteral("Página 1 de %1").arg(paginas.size())));
+    for (const QString& linea : LineasDeTexto(texto))
+        if (!linea.trimmed().isEmpty()) EXPECT_TRUE(leidas.contains(linea.simplified())) << linea.toStdString();
 }
