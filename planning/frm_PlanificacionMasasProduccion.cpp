@@ -676,16 +676,8 @@ void TfrmPlanificacionMasasProduccion::cbbRecetaPlanChange()
     if (cbbRecetaPlan->ItemIndex() < 0) return;
     const int id = cbbRecetaPlan->SelectedData().toInt();
     if (id <= 0) return;
-    qCargaPlan->Close();
-    qCargaPlan->SetSQL(QStringLiteral("SELECT id, descripcion, es_masa_madre, es_masa_base, prefijo_lote FROM ob_recetas WHERE id = :id"));
-    qCargaPlan->ParamByName(QStringLiteral("id")).SetAsInteger(id);
-    qCargaPlan->Open();
-    if (qCargaPlan->IsEmpty()) {
-        qCargaPlan->Close();
-        return;
-    }
     // The recipe planned so far, put back when the new one cannot be planned: its masses
-    // are still in the plan and must not pass for masses of the new recipe.
+    // are still in the plan and must not pass for masses of the recipe now selected.
     struct TReceta {
         int Id;
         QString Desc, Prefijo;
@@ -694,16 +686,24 @@ void TfrmPlanificacionMasasProduccion::cbbRecetaPlanChange()
     };
     const TReceta anterior{FPlan->RecetaPrincipalId, FPlan->RecetaPrincipalDesc, FPlan->PrefijoPrincipal,
                            FPlan->EsMasaBase,       FPlan->EsMasaMadre,         FPlan->CantidadMasasPrincipal};
-    FPlan->RecetaPrincipalId = qCargaPlan->FieldByName(QStringLiteral("id")).AsInteger();
-    FPlan->RecetaPrincipalDesc = qCargaPlan->FieldByName(QStringLiteral("descripcion")).AsString();
-    FPlan->PrefijoPrincipal = qCargaPlan->FieldByName(QStringLiteral("prefijo_lote")).AsString();
-    FPlan->EsMasaBase = qCargaPlan->FieldByName(QStringLiteral("es_masa_base")).AsInteger() == 1;
-    FPlan->EsMasaMadre = qCargaPlan->FieldByName(QStringLiteral("es_masa_madre")).AsInteger() == 1;
-    FPlan->CantidadMasasPrincipal = ParseIntOr(edtCantidadMasas->text(), 1);
-    qCargaPlan->Close();
-
-    AdaptarPanelesReceta();
     try {
+        qCargaPlan->Close();
+        qCargaPlan->SetSQL(QStringLiteral("SELECT id, descripcion, es_masa_madre, es_masa_base, prefijo_lote FROM ob_recetas WHERE id = :id"));
+        qCargaPlan->ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        qCargaPlan->Open();
+        if (qCargaPlan->IsEmpty()) {
+            qCargaPlan->Close();
+            return;
+        }
+        FPlan->RecetaPrincipalId = qCargaPlan->FieldByName(QStringLiteral("id")).AsInteger();
+        FPlan->RecetaPrincipalDesc = qCargaPlan->FieldByName(QStringLiteral("descripcion")).AsString();
+        FPlan->PrefijoPrincipal = qCargaPlan->FieldByName(QStringLiteral("prefijo_lote")).AsString();
+        FPlan->EsMasaBase = qCargaPlan->FieldByName(QStringLiteral("es_masa_base")).AsInteger() == 1;
+        FPlan->EsMasaMadre = qCargaPlan->FieldByName(QStringLiteral("es_masa_madre")).AsInteger() == 1;
+        FPlan->CantidadMasasPrincipal = ParseIntOr(edtCantidadMasas->text(), 1);
+        qCargaPlan->Close();
+
+        AdaptarPanelesReceta();
         btnAplicarMasasClick();
     } catch (...) {
         FPlan->RecetaPrincipalId = anterior.Id;
