@@ -10,9 +10,11 @@
 
 namespace {
 
-QString FormatCell(const QVariant& v)
+QString FormatCell(const QVariant& v, const QString& dateFormat)
 {
     if (v.isNull()) return {};
+    if (!dateFormat.isEmpty() && (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime))
+        return v.toDateTime().toString(dateFormat);
     switch (v.typeId()) {
     case QMetaType::Double: {
         QString text = QString::number(v.toDouble(), 'g', 15);
@@ -62,7 +64,15 @@ void TDataSetTableModel::SetColumns(std::vector<TGridColumn> columns)
 {
     beginResetModel();
     FColumns = std::move(columns);
+    FDisplayFormats.clear();
     endResetModel();
+}
+
+void TDataSetTableModel::SetColumnDisplayFormat(int column, const QString& format)
+{
+    if (column < 0 || column >= static_cast<int>(FColumns.size()) || FDisplayFormats.value(column) == format) return;
+    FDisplayFormats.insert(column, format);
+    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const
@@ -82,13 +92,13 @@ QString TDataSetTableModel::DisplayText(int row, int column) const
     if (!f) return {};
     const QVariant v = FDataSet->ValueAt(row, f->Index());
     if (c.Decimals >= 0 && !v.isNull() && IsNumberField(f->DataType())) return FormatFixed(v.toDouble(), c.Decimals);
-    return FormatCell(v);
+    return FormatCell(v, FDisplayFormats.value(column));
 }
 
 QString TDataSetTableModel::FullText(int row, int column) const
 {
     const TField* f = FDataSet->FindField(FColumns.at(column).FieldName);
-    return f ? FormatCell(FDataSet->ValueAt(row, f->Index())) : QString();
+    return f ? FormatCell(FDataSet->ValueAt(row, f->Index()), FDisplayFormats.value(column)) : QString();
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
@@ -102,6 +112,10 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         // The whole value, for cells that round it or are too narrow for it.
         const QString text = FullText(index.row(), index.column());
         return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case RawValueRole: {
+        const TField* f = FDataSet->FindField(c.FieldName);
+        return f ? FDataSet->ValueAt(index.row(), f->Index()) : QVariant();
     }
     case Qt::TextAlignmentRole: {
         TColumnAlignment a = c.Alignment;
@@ -155,12 +169,12 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     // Whole-row selection would draw every title in bold, wider than its column.
     view->horizontalHeader()->setHighlightSections(false);
-    // The indicator column: narrow, marking the current row.
-    view->verticalHeader()->setVisible(true);
+    // The indicator column (the row header, shown unless the grid hides it): narrow, marking
+    // the current row.
     view->verticalHeader()->setHighlightSections(false);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    view->verticalHeader()->setFixedWidth(view->fontMetrics().horizontalAdvance(TDataSetTableModel::IndicatorMark()) + 8);
+    view->verticalHeader()->setFixedWidth(GridIndicatorWidth);
     for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
 
     // The dataset's current row shows as the selected row...

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -23,6 +24,12 @@ struct TGridColumn {
     int Decimals = -1;   // fixed decimals for a number; -1 shows the value as it is
 };
 
+// Width of a grid's indicator column.
+inline constexpr int GridIndicatorWidth = 15;
+
+// Item role that gives a cell's value as stored (for painting check boxes and the like).
+inline constexpr int RawValueRole = Qt::UserRole + 1;
+
 // How one cell is drawn; an invalid colour keeps the grid's.
 struct TCellStyle {
     bool Bold = false;
@@ -39,6 +46,9 @@ public:
 
     void SetColumns(std::vector<TGridColumn> columns);
     const std::vector<TGridColumn>& Columns() const { return FColumns; }
+    // Qt pattern for the column's date and date-time values ("dd/MM/yyyy"); empty keeps the default.
+    void SetColumnDisplayFormat(int column, const QString& format);
+    TDataSet* DataSet() const { return FDataSet; }
     void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +68,7 @@ private:
     TDataSet* FDataSet;
     int FListener = 0;
     std::vector<TGridColumn> FColumns;
+    QHash<int, QString> FDisplayFormats;
     TCellStyler FStyler;
     int FIndicatorRow = -1;
 };
