@@ -4,9 +4,11 @@
 
 #include "dmg_Main.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "uConsola.h"
 #include "uExceptions.h"
 #include "uHeadless.h"
 #include "uPlanificadorArgs.h"
+#include "uSalidasPlan.h"
 #include "uUserInteraction.h"
 
 #include <QApplication>
@@ -19,71 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-void Out(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void Err(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-QString ConsoleText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-// Messages to the console: information is kept and printed after the order's own output,
-// warnings and errors go to standard error at once; every question is answered Yes; the
-// save dialog answers with the file given on the command line.
-class TConsoleInteraction : public TUserInteraction {
-public:
-    QString SavePath;
-    bool ShowedProblem = false;
-    QStringList Information;
-
-    int Message(TMessageKind kind, const QString&, const QString& text, TButtons buttons) override
-    {
-        switch (kind) {
-        case TMessageKind::Information: Information << ConsoleText(text); return mrOk;
-        case TMessageKind::Confirmation: return mrYes;
-        case TMessageKind::Warning:
-        case TMessageKind::Error:
-            ShowedProblem = true;
-            Err(ConsoleText(text));
-            return buttons == TButtons::Ok ? mrOk : mrCancel;
-        }
-        return mrCancel;
-    }
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    QString OpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(const QString&, const QString&, const QString&, const QString&) override { return SavePath; }
-    QString SelectFolder(const QString&, const QString&) override { return {}; }
-    int ShowModal(QWidget*) override { return mrCancel; }
-    bool OpenWithDesktop(const QString&) override { return false; }
-    void BeginBusy() override {}
-    void EndBusy() override {}
-    void ShowProgress(const QString&, const QString&, int, int) override {}
-    void HideProgress() override {}
-
-    void FlushInformation()
-    {
-        for (const QString& text : Information) Out(text);
-        Information.clear();
-    }
-};
-
-// Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
-QString PlainNumber(const QVariant& v)
-{
-    if (v.isNull()) return {};
-    if (v.typeId() != QMetaType::Double) return v.toString();
-    QString text = QString::number(v.toDouble(), 'f', 10);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-void PrintTable(TDataSet& table)
-{
-    Out(table.FieldNames().join(QLatin1Char('\t')));
-    for (int row = 0; row < table.RecordCount(); ++row) {
-        QStringList cells;
-        for (int f = 0; f < table.FieldCount(); ++f) cells << PlainNumber(table.ValueAt(row, f));
-        Out(cells.join(QLatin1Char('\t')));
-    }
-}
 
 void SelectById(TComboBox* combo, int id, const QString& what)
 {
@@ -238,7 +175,10 @@ int main(int argc, char** argv)
             for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
                 Out(QStringLiteral("%1\t%2").arg(frm.cbbRecetaPlan->itemData(i).toInt()).arg(frm.cbbRecetaPlan->itemText(i)));
             break;
-        case TPlanificadorArgs::TOrden::Plan: RunPlan(frm, a); break;
+        case TPlanificadorArgs::TOrden::Plan:
+            RunPlan(frm, a);
+            GuardarEInformarPlan(frm, a, *ui);
+            break;
         case TPlanificadorArgs::TOrden::Deficit: RunDeficit(frm, a, *ui); break;
         case TPlanificadorArgs::TOrden::GenerarLotes: RunGenerarLotes(frm, a); break;
         }

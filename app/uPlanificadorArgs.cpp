@@ -36,6 +36,13 @@ QString Digits(const QString& text, const QString& option)
     return text;
 }
 
+QString FileName(const QString& text, const QString& option)
+{
+    // "--pdf --guardar" lost its file: the next option is no file name.
+    if (text.trimmed().isEmpty() || text.startsWith(QLatin1String("--"))) throw TUsageError(QStringLiteral("%1: falta el fichero").arg(option));
+    return text;
+}
+
 }  // namespace
 
 QString PlanificadorUsage()
@@ -45,6 +52,7 @@ QString PlanificadorUsage()
         "Órdenes:\n"
         "  recetas\n"
         "  plan RECETA [--masas N] [--manana N] [--extra KG] [--plantilla 100|5050|7525|4x25] [--sabores ID,ID,...]\n"
+        "       [--guardar] [--informe FICHERO] [--pdf FICHERO]\n"
         "  deficit [--todas] [--csv FICHERO]\n"
         "  generar-lotes (RECETA | --todas)\n");
 }
@@ -105,6 +113,12 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
                     s.Id = PositiveId(s.EsReceta ? item.mid(1) : item, QStringLiteral("sabor"));
                     a.Sabores << s;
                 }
+            } else if (option == QLatin1String("--guardar")) {
+                a.Guardar = true;
+            } else if (option == QLatin1String("--informe")) {
+                a.Informe = FileName(args.Value(option), option);
+            } else if (option == QLatin1String("--pdf")) {
+                a.Pdf = FileName(args.Value(option), option);
             } else {
                 throw TUsageError(QStringLiteral("plan: opción desconocida: %1").arg(option));
             }

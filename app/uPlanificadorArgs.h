@@ -27,6 +27,10 @@ struct TPlanificadorArgs {
     std::optional<QString> Extra;
     QString Plantilla;            // "", "100", "5050", "7525", "4x25"
     QList<TSaborArg> Sabores;
+    // plan, after the plan is built: save it, the production sheet as text and as PDF
+    bool Guardar = false;
+    QString Informe;
+    QString Pdf;
 
     // deficit
     bool Todas = false;           // also generar-lotes --todas

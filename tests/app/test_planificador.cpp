@@ -1,5 +1,5 @@
 #include "DbFixture.h"
-#include "ProgramRun.h"
+#include "PlanificadorRun.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,7 @@ protected:
 
     TProgramRun Run(const char* args, const QString& locale = QStringLiteral("C.UTF-8"))
     {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PASTELERIAS_DB_NAME"), DatabaseName);
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("LANG"), locale);
-        return RunProgram(QStringLiteral("planificador"), QString::fromUtf8(args).split(QLatin1Char(' '), Qt::SkipEmptyParts), env);
+        return RunPlanificador(DatabaseName, QString::fromUtf8(args), locale);
     }
 };
 

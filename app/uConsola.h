@@ -1,0 +1,48 @@
+#pragma once
+// What the batch command line shows: lines on standard output and error, the screens'
+// messages and dialogs answered on the console, tables for scripts.
+
+#include "uUserInteraction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TDataSet;
+
+void Out(const QString& text);
+void Err(const QString& text);
+// The screens' CR LF line breaks as the console's.
+QString ConsoleText(QString text);
+
+// Messages to the console: information is kept and printed after the order's own output,
+// warnings and errors go to standard error at once; every question is answered Yes; the
+// save dialog answers with the file given on the command line. A window shown modally is
+// not shown: OnShowModal, when set, works it as a person would and gives its modal result.
+class TConsoleInteraction : public TUserInteraction {
+public:
+    QString SavePath;
+    bool ShowedProblem = false;
+    QStringList Information;
+    std::function<int(QWidget*)> OnShowModal;
+
+    int Message(TMessageKind kind, const QString&, const QString& text, TButtons buttons) override;
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    QString OpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(const QString&, const QString&, const QString&, const QString&) override { return SavePath; }
+    QString SelectFolder(const QString&, const QString&) override { return {}; }
+    int ShowModal(QWidget* window) override { return OnShowModal ? OnShowModal(window) : mrCancel; }
+    bool OpenWithDesktop(const QString&) override { return false; }
+    void BeginBusy() override {}
+    void EndBusy() override {}
+    void ShowProgress(const QString&, const QString&, int, int) override {}
+    void HideProgress() override {}
+
+    void FlushInformation();
+};
+
+// Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
+QString PlainNumber(const QVariant& v);
+// A header line of the field names, then one tab-separated line per row.
+void PrintTable(TDataSet& table);

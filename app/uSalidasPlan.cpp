@@ -1,0 +1,50 @@
+#include "uSalidasPlan.h"
+
+#include "frm_InformePlanificacionProduccion.h"
+#include "frm_PlanificacionMasasProduccion.h"
+#include "frm_PrintOptions.h"
+#include "uConsola.h"
+#include "uPlanificadorArgs.h"
+
+namespace {
+
+// Clears the console's window hook however the order ends.
+struct TVentanasGuard {
+    TConsoleInteraction& Ui;
+    ~TVentanasGuard() { Ui.OnShowModal = {}; }
+};
+
+}  // namespace
+
+void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
+{
+    const bool informes = !a.Informe.isEmpty() || !a.Pdf.isEmpty();
+    if (!a.Guardar && !informes) return;
+    // Nothing is saved or written for a plan the screen has already objected to.
+    if (ui.ShowedProblem) return;
+
+    // The report window opens after a save, or from "Ver Informe"; it is never shown: its
+    // "Guardar como Texto" and "Imprimir Hoja" are pressed while it is open, and in the print
+    // options dialog that opens, the PDF export.
+    const TVentanasGuard guard{ui};
+    if (informes) ui.OnShowModal = [&a, &ui](QWidget* window) -> int {
+        if (auto* informe = qobject_cast<TfrmInformePlanificacionProduccion*>(window)) {
+            if (!a.Informe.isEmpty()) {
+                ui.SavePath = a.Informe;
+                informe->btnGuardarArchivoClick();
+            }
+            if (!a.Pdf.isEmpty()) informe->btnImprimirClick();
+            return mrCancel;
+        }
+        if (auto* opciones = qobject_cast<TfrmPrintOptions*>(window)) {
+            ui.SavePath = a.Pdf;
+            opciones->btnPDFClick();
+            return opciones->ModalResult();
+        }
+        return mrCancel;
+    };
+
+    // A failed check or save shows its message and opens no report, so no file is written.
+    if (a.Guardar) frm.btnGuardarPlanClick();
+    else frm.btnVerInformeClick();
+}

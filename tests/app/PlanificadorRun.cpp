@@ -1,0 +1,12 @@
+#include "PlanificadorRun.h"
+
+#include <QProcessEnvironment>
+
+TProgramRun RunPlanificador(const QString& database, const QString& args, const QString& locale)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PASTELERIAS_DB_NAME"), database);
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    return RunProgram(QStringLiteral("planificador"), args.split(QLatin1Char(' '), Qt::SkipEmptyParts), env);
+}
