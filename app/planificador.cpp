@@ -57,11 +57,7 @@ void SelectSabores(TfrmPlanificacionMasasProduccion& frm, const QList<TSaborArg>
 
 void PrintTree(const TfrmPlanificacionMasasProduccion& frm)
 {
-    for (QTreeWidgetItemIterator it(frm.tvProduccion); *it; ++it) {
-        int level = 0;
-        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        Out(QString(2 * level, QLatin1Char(' ')) + (*it)->text(0));
-    }
+    PrintTreeNodes(frm.tvProduccion);
     Out(frm.lblKpiTreeMasas->text());
     Out(frm.lblKpiTreeMM->text());
     Out(frm.lblKpiTreeUds->text());

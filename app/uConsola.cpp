@@ -1,7 +1,12 @@
 #include "uConsola.h"
 
 #include "uDataSet.h"
+#include "uDataSetGrid.h"
 
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeWidget>
 #include <cstdio>
 
 void Out(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
@@ -45,5 +50,47 @@ void PrintTable(TDataSet& table)
         QStringList cells;
         for (int f = 0; f < table.FieldCount(); ++f) cells << PlainNumber(table.ValueAt(row, f));
         Out(cells.join(QLatin1Char('\t')));
+    }
+}
+
+QString ScriptText(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return PlainNumber(v);
+    }
+}
+
+void PrintGrid(const QTableView& grid)
+{
+    const auto* model = qobject_cast<const TDataSetTableModel*>(grid.model());
+    TDataSet* data = model ? model->DataSet() : nullptr;
+    if (!data) return;
+    std::vector<const TField*> fields;
+    QStringList names;
+    for (int visual = 0; visual < model->columnCount(); ++visual) {
+        const int logical = grid.horizontalHeader()->logicalIndex(visual);
+        if (logical < 0 || grid.isColumnHidden(logical)) continue;
+        const QString& name = model->Columns()[logical].FieldName;
+        fields.push_back(data->FindField(name));
+        names << name;
+    }
+    Out(names.join(QLatin1Char('\t')));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (const TField* field : fields) cells << (field ? ScriptText(data->ValueAt(row, field->Index())) : QString());
+        Out(cells.join(QLatin1Char('\t')));
+    }
+}
+
+void PrintTreeNodes(QTreeWidget* tree)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int level = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
+        Out(QString(2 * level, QLatin1Char(' ')) + (*it)->text(0));
     }
 }

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <functional>
 
+class QTableView;
+class QTreeWidget;
 class TDataSet;
 
 void Out(const QString& text);
@@ -46,3 +48,10 @@ public:
 QString PlainNumber(const QVariant& v);
 // A header line of the field names, then one tab-separated line per row.
 void PrintTable(TDataSet& table);
+// A value for scripts: dates AAAA-MM-DD, times HH:MM:SS, numbers as PlainNumber, NULL empty.
+QString ScriptText(const QVariant& v);
+// What a dataset grid shows: a header line of its columns' field names in the order shown,
+// then one tab-separated line per row in the grid's order.
+void PrintGrid(const QTableView& grid);
+// One line per node, two blanks of indent per level below the top.
+void PrintTreeNodes(QTreeWidget* tree);
