@@ -4,6 +4,7 @@
 
 #include "uDbConnection.h"
 #include "uDbQuery.h"
+#include "uImageCollection.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,6 +27,7 @@ public:
     std::unique_ptr<TDbQuery> qryProductos;
     std::unique_ptr<TDbQuery> qryAlbaranes;
     std::unique_ptr<TDbQuery> qryEmpresas;
+    TImageCollection imgCollection;   // the toolbars' glyphs by name
 
     // Context set by the host application.
     QString CurrentUserId;

@@ -51,3 +51,10 @@ int TotalNodeCount(const QTreeWidget* tree)
     }
     return count;
 }
+
+int Tag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+
+void SetTag(QObject* control, int tag)
+{
+    if (control) control->setProperty("Tag", tag);
+}

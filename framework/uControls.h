@@ -38,3 +38,9 @@ T* Named(QWidget* parent, const QString& name, Args&&... args)
     w->setObjectName(name);
     return w;
 }
+
+// The platform's Tag of a control, kept as the dynamic property "Tag" (0 when unset). Screens
+// mark controls that change tracking must ignore with 999.
+inline constexpr int UntrackedTag = 999;
+int Tag(const QObject* control);
+void SetTag(QObject* control, int tag);

@@ -35,6 +35,7 @@ public:
     TDataSetTableModel(TDataSet* dataSet, QObject* parent);
     ~TDataSetTableModel() override;
 
+    TDataSet* DataSet() const { return FDataSet; }   // nullptr once the dataset is gone
     void SetColumns(std::vector<TGridColumn> columns);
     const std::vector<TGridColumn>& Columns() const { return FColumns; }
     void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
