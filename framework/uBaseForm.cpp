@@ -351,18 +351,10 @@ namespace {
 
 TButton* ToolButton(QWidget* parent, const QString& name, const QString& caption, const QString& glyph)
 {
-    auto* b = new TButton(parent, name, caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TButton* b = NewGlyphButton(parent, name, caption, glyph);
     b->setFixedWidth(55);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(24, 24));
-    // Captions fit the 55-pixel buttons at 8 points.
-    QFont f = b->font();
-    f.setPointSize(8);
-    b->setFont(f);
-    if (dmgMain) b->setIcon(dmgMain->imgCollection.Icon(glyph));
-    else b->setIcon(TImageCollection().Icon(glyph));
+    SetCaptionFont(b, 8, false);
     return b;
 }
 
@@ -370,9 +362,7 @@ TButton* SideButton(QWidget* parent, const QString& name, const QString& caption
 {
     auto* b = ToolButton(parent, name, caption, glyph);
     b->setFixedSize(70, 60);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
+    SetCaptionFont(b, 8, true);
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, colour);
     b->setPalette(p);
@@ -577,8 +567,11 @@ void TfrmBase::FormCreate()
 void TfrmBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A window restored from the task bar is not shown anew: the snapshot must survive it.
-    if (!event->spontaneous()) RunHandler([this] { DoShow(); });
+    // Once per opening: a window restored from the task bar, or a page switched back to, is
+    // not shown anew, and the snapshot must survive it.
+    if (event->spontaneous() || FOpened) return;
+    FOpened = true;
+    RunHandler([this] { DoShow(); });
 }
 
 void TfrmBase::DoShow()
@@ -868,6 +861,7 @@ void TfrmBase::closeEvent(QCloseEvent* event)
     }
     event->accept();
     FClosing = true;
+    FOpened = false;
     QDialog::done(FModalResult);
 }
 
@@ -980,29 +974,12 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
 void TfrmBase::ItemsGridDrawColumnCell(TDBGrid& AGrid, QPainter& APainter, const QRect& ARect, int AColumn, int ARow,
                                        bool ASelected)
 {
-    TDataSet* ds = AGrid.DataSet();
-    const bool active = ds && ds->Active();
-    if (!ASelected) APainter.fillRect(ARect, StripeBackground(active, active ? ARow + 1 : 0));
-    TField* field = AGrid.ColumnField(AColumn);
-    if (field && IsCheckBoxField(field->FieldName(), field->DataType() == TFieldType::Boolean, EditorCheckBoxWords())) {
-        if (ASelected) APainter.fillRect(ARect, AGrid.palette().highlight());
-        const QVariant v = ds->ValueAt(ARow, field->Index());
-        const bool checked = field->DataType() == TFieldType::Boolean ? v.toBool() : IsCheckedText(ValueAsString(v));
-        DrawCheckBox(APainter, ARect, checked, &AGrid);
-        return;
-    }
-    if (field && (field->DataType() == TFieldType::Memo || field->DataType() == TFieldType::Blob)) {
-        if (ASelected) APainter.fillRect(ARect, AGrid.palette().highlight());
-        const QVariant v = ds->ValueAt(ARow, field->Index());
-        const TColumnAlignment ca = AGrid.Column(AColumn).Alignment;
-        const Qt::Alignment h = ca == TColumnAlignment::Right ? Qt::AlignRight : ca == TColumnAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-        QString text = ValueAsString(v);
-        text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        APainter.setPen(ASelected ? AGrid.palette().highlightedText().color() : AGrid.palette().text().color());
-        APainter.drawText(ARect.adjusted(2, 0, -2, 0), static_cast<int>(h | Qt::AlignVCenter | Qt::TextSingleLine), text);
-        return;
-    }
-    if (!ASelected) AGrid.DefaultDrawColumnCell(APainter, ARect, AColumn, ARow, ASelected);
+    const TColumnAlignment a = AColumn < AGrid.ColumnCount() ? AGrid.Column(AColumn).Alignment : TColumnAlignment::Default;
+    const Qt::Alignment h = a == TColumnAlignment::Right ? Qt::AlignRight : a == TColumnAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (!PaintDataSetCell(APainter, ARect, &AGrid, AGrid.DataSet(), ARow, AGrid.ColumnField(AColumn), h, ASelected,
+                          EditorCheckBoxWords()) &&
+        !ASelected)
+        AGrid.DefaultDrawColumnCell(APainter, ARect, AColumn, ARow, ASelected);
 }
 
 void TfrmBase::GridTitleClick(TDBGrid& AGrid, int AColumn)

@@ -193,4 +193,5 @@ private:
     int FModalResult = 0;
     bool FClosing = false;
     bool FForwardingKey = false;
+    bool FOpened = false;
 };

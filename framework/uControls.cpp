@@ -1,5 +1,6 @@
 #include "uControls.h"
 
+#include <QFontInfo>
 #include <QSignalBlocker>
 
 TComboBox::TComboBox(QWidget* parent, const QString& name) : QComboBox(parent)
@@ -57,4 +58,12 @@ int Tag(const QObject* control) { return control ? control->property("Tag").toIn
 void SetTag(QObject* control, int tag)
 {
     if (control) control->setProperty("Tag", tag);
+}
+
+void SetCaptionFont(QWidget* button, int points, bool bold)
+{
+    QFont f = button->font();
+    f.setBold(bold);
+    f.setPointSize(QFontInfo(f).family() == QLatin1String("Segoe UI") ? points : points - 1);
+    button->setFont(f);
 }

@@ -44,3 +44,7 @@ T* Named(QWidget* parent, const QString& name, Args&&... args)
 inline constexpr int UntrackedTag = 999;
 int Tag(const QObject* control);
 void SetTag(QObject* control, int tag);
+
+// Gives a toolbar button its caption font: `points` in Segoe UI, a point less in the wider
+// family that stands in for it where Segoe UI is missing.
+void SetCaptionFont(QWidget* button, int points, bool bold);

@@ -1,4 +1,5 @@
 #include "uGridCellPaint.h"
+#include "uDataSet.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -64,4 +65,29 @@ void DrawCheckBox(QPainter& painter, const QRect& cell, bool checked, const QWid
     box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, widget);
+}
+
+bool PaintDataSetCell(QPainter& painter, const QRect& cell, const QWidget* grid, const TDataSet* dataSet, int row,
+                      const TField* field, Qt::Alignment alignment, bool selected, const QStringList& words)
+{
+    const bool active = dataSet && dataSet->Active();
+    // Row r of the grid is record number r + 1.
+    if (!selected) painter.fillRect(cell, StripeBackground(active, active ? row + 1 : 0));
+    if (!field || !active) return false;
+    const bool flag = IsCheckBoxField(field->FieldName(), field->DataType() == TFieldType::Boolean, words);
+    const bool memo = field->DataType() == TFieldType::Memo || field->DataType() == TFieldType::Blob;
+    if (!flag && !memo) return false;
+    if (selected) painter.fillRect(cell, grid->palette().highlight());
+    const QVariant value = dataSet->ValueAt(row, field->Index());
+    if (flag) {
+        const bool checked = field->DataType() == TFieldType::Boolean ? value.toBool() : IsCheckedText(ValueAsString(value));
+        DrawCheckBox(painter, cell, checked, grid);
+        return true;
+    }
+    QString text = ValueAsString(value);
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    painter.setPen(selected ? grid->palette().highlightedText().color() : grid->palette().text().color());
+    const Qt::Alignment h = alignment & (Qt::AlignRight | Qt::AlignHCenter) ? alignment & (Qt::AlignRight | Qt::AlignHCenter) : Qt::AlignLeft;
+    painter.drawText(cell.adjusted(2, 0, -2, 0), static_cast<int>(h | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    return true;
 }

@@ -8,6 +8,8 @@
 
 class QPainter;
 class QWidget;
+class TDataSet;
+class TField;
 
 // Field-name words that make a column a check-box column, in the editor and in the lists.
 const QStringList& EditorCheckBoxWords();
@@ -23,3 +25,9 @@ bool IsCheckedText(const QString& text);
 QRect CheckBoxRect(const QRect& cell);
 // Draws the box in the widget's style.
 void DrawCheckBox(QPainter& painter, const QRect& cell, bool checked, const QWidget* widget);
+
+// Paints a cell of a dataset grid after the grid's own drawing: the striped background
+// unless selected, then a check box for a check-box column or one line of text for a memo.
+// False for any other cell, whose text the caller draws again over the new background.
+bool PaintDataSetCell(QPainter& painter, const QRect& cell, const QWidget* grid, const TDataSet* dataSet, int row,
+                      const TField* field, Qt::Alignment alignment, bool selected, const QStringList& words);
