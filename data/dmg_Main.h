@@ -5,6 +5,7 @@
 #include "uDbConnection.h"
 #include "uDbQuery.h"
 #include "uImageCollection.h"
+#include "uReportModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -28,6 +29,8 @@ public:
     std::unique_ptr<TDbQuery> qryAlbaranes;
     std::unique_ptr<TDbQuery> qryEmpresas;
     TImageCollection imgCollection;   // the toolbars' glyphs by name
+    // The report the screens fill in code and hand to the print options dialog.
+    std::unique_ptr<TReport> frxInforme;
 
     // Context set by the host application.
     QString CurrentUserId;
