@@ -8,6 +8,7 @@
 #include "uHelpText.h"
 #include "uListFilter.h"
 #include "uPrintOptionsHook.h"
+#include "uUIAutoScaler.h"
 #include "uUserInteraction.h"
 
 #include <QAbstractItemView>
@@ -116,7 +117,7 @@ TfrmBaseList::TfrmBaseList(QWidget* AOwner) : QDialog(AOwner)
 TfrmBaseList::~TfrmBaseList()
 {
     FTmrSearch->stop();
-    // TODO(form services): TUIAutoScaler::UnregisterForm(this) once the screen registry exists.
+    TUIAutoScaler::UnregisterForm(this);
     // The grid's model goes before the query it shows.
     UnbindGrid(dbGridMain);
 }
@@ -237,8 +238,8 @@ void TfrmBaseList::CreateComponents()
     alpha->addStretch(1);
     pnlAlphaFilter->hide();
     grid->addWidget(pnlAlphaFilter);
-    // TODO(form services): the auto-fitting list grid of uDBGridHelper takes this place.
-    dbGridMain = Named<QTableView>(pnlGrid, QStringLiteral("dbGridMain"));
+    dbGridMain = new uDBGridHelper::TDBGrid(pnlGrid);
+    dbGridMain->setObjectName(QStringLiteral("dbGridMain"));
     grid->addWidget(dbGridMain, 1);
     body->addWidget(pnlGrid, 1);
     connect(dbGridMain, &QTableView::doubleClicked, this, [this] { RunHandler([this] { dbGridMainDblClick(); }); });
@@ -268,7 +269,8 @@ void TfrmBaseList::closeEvent(QCloseEvent* event)
 
 void TfrmBaseList::FormShow()
 {
-    // TODO(form services): TUIAutoScaler::RegisterForm(this); TUIAutoScaler::ScaleForm(this).
+    TUIAutoScaler::RegisterForm(this);
+    TUIAutoScaler::ScaleForm(this);
     if (!FQryMain) {
         FQryMain = std::make_unique<TDbQuery>(dmgMain ? dmgMain->dbConn.get() : nullptr, QStringLiteral("FQryMain"));
         dsMain->SetDataSet(FQryMain.get());
@@ -299,7 +301,9 @@ void TfrmBaseList::FormShow()
     connect(edtSearch, &QLineEdit::textChanged, this, &TfrmBaseList::edtSearchChange, Qt::UniqueConnection);
 
     TAppTheme::ApplyToForm(this);
-    // TODO(form services): TAppTheme::ApplyUpperCaseToEdits(this), then edtSearch back to normal case.
+    TAppTheme::ApplyUpperCaseToEdits(this);
+    // People search in whatever case they type.
+    if (qobject_cast<const TUpperCaseValidator*>(edtSearch->validator())) edtSearch->setValidator(nullptr);
 
     btnRefreshClick();
 }
@@ -439,7 +443,7 @@ void TfrmBaseList::QryMainAfterOpen()
         }
     }
     ApplyFilters();
-    // TODO(form services): dbGridMain->AutoFitColumns() once the auto-fitting grid is in place.
+    dbGridMain->AutoFitColumns();
 }
 
 void TfrmBaseList::dbGridMainTitleClick(int AColumn)

@@ -11,6 +11,7 @@
 // btnEditClick, btnDeleteClick. Opening FQryMain applies the filters and fits the grid.
 
 #include "uButton.h"
+#include "uDBGridHelper.h"
 #include "uDataSetGrid.h"
 
 #include <QDialog>
@@ -54,7 +55,7 @@ public:
     QDateEdit* dtpEnd;
     QWidget* pnlGrid;
     QWidget* pnlAlphaFilter;
-    QTableView* dbGridMain;
+    uDBGridHelper::TDBGrid* dbGridMain;   // the auto-fitting list grid
     TDataSource* dsMain;
 
     // ---- fields a descendant sets before the base's FormShow runs ------------------------------

@@ -1,5 +1,6 @@
 #include "uBaseForm.h"
 #include "dmg_Main.h"
+#include "uAppTheme.h"
 #include "uBaseFormRules.h"
 #include "uControls.h"
 #include "uDataSet.h"
@@ -7,6 +8,7 @@
 #include "uGridCellPaint.h"
 #include "uHelpText.h"
 #include "uPrintOptionsHook.h"
+#include "uUIAutoScaler.h"
 #include "uUserInteraction.h"
 
 #include <QAbstractButton>
@@ -394,6 +396,15 @@ QString DayNumber(const QDateTime& dt)
     return QString::number(days, 'g', 15);
 }
 
+// A line edit whose validator rewrites what is typed (the upper-case entry rule) loses its
+// modified flag in the rewrite; typing must still count as a change.
+void KeepModifiedOnTyping(QLineEdit* edit)
+{
+    if (edit->property("KeepsModified").toBool()) return;
+    edit->setProperty("KeepsModified", true);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
+}
+
 bool InEditOrInsert(const TDataSet* ds)
 {
     return ds && ds->Active() && (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert);
@@ -428,7 +439,7 @@ TfrmBase::TfrmBase(QWidget* AOwner) : QDialog(AOwner)
 TfrmBase::~TfrmBase()
 {
     qApp->removeEventFilter(this);
-    // TODO(form services): TUIAutoScaler::UnregisterForm(this) once the screen registry exists.
+    TUIAutoScaler::UnregisterForm(this);
 }
 
 void TfrmBase::CreateComponents()
@@ -559,7 +570,7 @@ void TfrmBase::FormCreate()
 {
     if (pgcDetails && pgcDetails->count() > 0) pgcDetails->setCurrentIndex(0);
     FSavedAnyChanges = false;
-    // TODO(form services): TUIAutoScaler::RegisterForm(this) once the screen registry exists.
+    TUIAutoScaler::RegisterForm(this);
 }
 
 // ---- showing ---------------------------------------------------------------------------------------
@@ -576,9 +587,9 @@ void TfrmBase::showEvent(QShowEvent* event)
 
 void TfrmBase::DoShow()
 {
-    // TODO(form services): TUIAutoScaler::ScaleForm(this).
+    TUIAutoScaler::ScaleForm(this);
     FormShow();
-    // TODO(form services): TAppTheme::ApplyUpperCaseToEdits(this).
+    TAppTheme::ApplyUpperCaseToEdits(this);
     if (btnGuardar && btnGuardar->HasOnClick() && btnGuardar->OnClickName != QLatin1String("SaveButtonClick")) {
         FChildSaveClick = btnGuardar->OnClick;
         btnGuardar->SetOnClick([this](QObject* s) { SaveButtonClick(s); }, QStringLiteral("SaveButtonClick"));
@@ -611,8 +622,10 @@ void TfrmBase::WireControls()
         } else if (auto* k = qobject_cast<QCheckBox*>(o)) {
             connect(k, &QCheckBox::toggled, this, &TfrmBase::EditorControlChange, Qt::UniqueConnection);
         } else if (auto* e = qobject_cast<QLineEdit*>(o)) {
-            if (!qobject_cast<QAbstractSpinBox*>(e->parent()) && !qobject_cast<QComboBox*>(e->parent()))
+            if (!qobject_cast<QAbstractSpinBox*>(e->parent()) && !qobject_cast<QComboBox*>(e->parent())) {
+                KeepModifiedOnTyping(e);
                 connect(e, &QLineEdit::textChanged, this, &TfrmBase::EditorControlChange, Qt::UniqueConnection);
+            }
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(o)) {
             connect(m, &QPlainTextEdit::textChanged, this, &TfrmBase::EditorControlChange, Qt::UniqueConnection);
         } else if (auto* t = qobject_cast<QTextEdit*>(o)) {

@@ -9,6 +9,7 @@
 #include "uExceptions.h"
 #include "uHelpText.h"
 #include "uPrintOptionsHook.h"
+#include "uUIAutoScaler.h"
 #include "uUserInteraction.h"
 
 #include <QCheckBox>
@@ -248,7 +249,7 @@ TEST_F(BaseFormTest, ChangeDetectionFollowsTheControlsRules)
     // The untracked control never enables Guardar, even when typed into.
     frm->edtFiltro->setFocus();
     QTest::keyClicks(frm->edtFiltro, QStringLiteral("abc"));
-    EXPECT_EQ(frm->edtFiltro->text(), QStringLiteral("abc"));
+    EXPECT_EQ(frm->edtFiltro->text(), QStringLiteral("ABC")) << "the upper-case entry rule applies when shown";
     EXPECT_FALSE(frm->HasUnsavedChanges());
     EXPECT_FALSE(SaveEnabled());
 
@@ -332,7 +333,7 @@ TEST_F(BaseFormTest, CancelOnAnExistingRecordReloadsItThroughLoadData)
     EXPECT_EQ(frm->Loads, 1);
     EXPECT_EQ(frm->mtLineas.State(), TDataSetState::Browse) << "the pending line edit was cancelled";
     EXPECT_EQ(frm->mtLineas.FieldByName(QStringLiteral("descripcion")).AsString(), QStringLiteral("Harina"));
-    EXPECT_EQ(frm->edtNombre->text(), QStringLiteral("Cargado"));
+    EXPECT_EQ(frm->edtNombre->text(), QStringLiteral("CARGADO")) << "upper-case entry, as for any text";
     EXPECT_FALSE(frm->HasUnsavedChanges());
     EXPECT_TRUE(frm->SavedAnyChanges());
     EXPECT_TRUE(frm->isVisible());
@@ -703,6 +704,16 @@ TEST_F(BaseFormTest, ADataBoundEditWritesItsTextIntoTheFieldWhenFocused)
     EXPECT_EQ(frm->mtLineas.State(), TDataSetState::Edit);
     EXPECT_EQ(frm->mtLineas.FieldByName(QStringLiteral("descripcion")).AsString(), QStringLiteral("Levadura"));
     EXPECT_TRUE(SaveEnabled());
+}
+
+TEST_F(BaseFormTest, RegistersWithTheScreenRegistryWhileItLives)
+{
+    const QWidget* form = frm.get();
+    EXPECT_TRUE(TUIAutoScaler::IsRegistered(form));
+    EXPECT_EQ(TUIAutoScaler::ScaleInfo(form).InitialWidth, 899);
+    frm.reset();
+    EXPECT_FALSE(TUIAutoScaler::IsRegistered(form));
+    frm = std::make_unique<TfrmEditorPrueba>();
 }
 
 TEST_F(BaseFormTest, SurvivesShowMinimiseRestoreResizeAndClose)

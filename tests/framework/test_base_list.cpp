@@ -6,7 +6,9 @@
 #include "uControls.h"
 #include "uDataSource.h"
 #include "uDbQuery.h"
+#include "uFormsPrintOptions.h"
 #include "uPrintOptionsHook.h"
+#include "uUIAutoScaler.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -130,6 +132,22 @@ TEST_F(BaseListTest, ShowingBuildsTheQueryTheFiltersAndRefreshesOnce)
     frm->showMinimized();
     frm->showNormal();
     EXPECT_EQ(frm->Refreshes, 1);
+}
+
+TEST_F(BaseListTest, ShowingRegistersFitsTheGridAndKeepsTheSearchInItsCase)
+{
+    frm->show();
+    EXPECT_TRUE(TUIAutoScaler::IsRegistered(frm.get()));
+    EXPECT_EQ(static_cast<int>(frm->dbGridMain->PrevWidths().size()), 5) << "fitted after the query opened";
+    int sum = 0;
+    for (int w : frm->dbGridMain->ColumnWidths()) sum += w;
+    EXPECT_LE(sum, frm->dbGridMain->ClientWidth());
+    frm->edtSearch->setFocus();
+    QTest::keyClicks(frm->edtSearch, QStringLiteral("Bo"));
+    EXPECT_EQ(frm->edtSearch->text(), QStringLiteral("Bo"));
+    const QWidget* form = frm.get();
+    frm.reset();
+    EXPECT_FALSE(TUIAutoScaler::IsRegistered(form));
 }
 
 TEST_F(BaseListTest, WithoutFilterFieldsTheFilterPanelsStayHidden)
@@ -288,6 +306,14 @@ TEST_F(BaseListTest, ButtonsReachTheDescendantHelpAndPrint)
     EXPECT_EQ(seen.Grid, frm->dbGridMain);
     EXPECT_EQ(seen.Owner, frm.get());
     EXPECT_EQ(seen.ReportName, QStringLiteral("Lista de prueba"));
+
+    // With the documents layer connected, the button opens the print options dialog.
+    InstallFormsPrintOptions();
+    ui->Expect(mrCancel);
+    frm->btnPrint->Click();
+    SetPrintOptionsOpener(previousOpener);
+    ASSERT_EQ(ui->Requests().last().Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("frmPrintOptions"));
 }
 
 TEST_F(BaseListTest, AHundredThousandRowsAreShownThroughTheModel)
