@@ -961,8 +961,9 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || FForwardingKey) return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
-    // Each key once: at the control that has the focus in this form.
-    if (!w || w->window() != this || (w != ActiveControl() && !(w == this && !ActiveControl())))
+    // Each key once, at the control that has the focus in this form (which may be embedded in
+    // a host window: belonging to it goes by ancestry).
+    if (!w || (w != this && !isAncestorOf(w)) || (w != ActiveControl() && !(w == this && !ActiveControl())))
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->text().size() != 1) return false;
