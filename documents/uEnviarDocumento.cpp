@@ -2,6 +2,7 @@
 #include "dmg_Main.h"
 #include "uAppTheme.h"
 #include "uDbQuery.h"
+#include "frm_PrintOptions.h"
 #include "uEmailWhatsApp.h"
 #include "uUserInteraction.h"
 
@@ -30,6 +31,16 @@ void LiberarEnviarDocumento()
     delete fEnviarDocumento;
     fEnviarDocumento = nullptr;
 }
+
+int EnviarDocumentosConDialogo(const TEnvioDocumentos& AEnvio)
+{
+    TfEnviarDocumento* dialog = EnviarDocumento();
+    dialog->SetRutasPDF(AEnvio.RutasPDF);
+    dialog->InitData(AEnvio.Telefono, AEnvio.Email, AEnvio.CCO, AEnvio.Asunto, AEnvio.ReportName);
+    return UI().ShowModal(dialog);
+}
+
+void RegistrarEnvioDeDocumentos() { SetEnvioDocumentosHandler(&EnviarDocumentosConDialogo); }
 
 TfEnviarDocumento::TfEnviarDocumento(QWidget* AOwner) : QDialog(AOwner)
 {

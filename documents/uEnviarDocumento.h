@@ -90,3 +90,9 @@ extern TfEnviarDocumento* fEnviarDocumento;
 TfEnviarDocumento* EnviarDocumento();
 // Frees the instance (before the application object goes).
 void LiberarEnviarDocumento();
+
+struct TEnvioDocumentos;
+// Hands files from the print options to the application-wide dialog and shows it modally.
+int EnviarDocumentosConDialogo(const TEnvioDocumentos& AEnvio);
+// Makes the print options' e-mail step open this dialog; programs call it once at start-up.
+void RegistrarEnvioDeDocumentos();

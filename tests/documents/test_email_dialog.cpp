@@ -3,6 +3,7 @@
 
 #include "EmailFixture.h"
 #include "QtPrinters.h"
+#include "frm_PrintOptions.h"
 #include "uEnviarDocumento.h"
 #include "uUserInteraction.h"
 
@@ -28,7 +29,9 @@ protected:
 
     void TearDown() override
     {
-        if (ui) EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
+        if (ui) {
+            EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
+        }
         frm.reset();
         if (previous) SetUserInteraction(std::move(previous));
         EmailTest::TearDown();
@@ -154,7 +157,9 @@ TEST_F(EnviarDocumentoTest, AttachmentCaptionHintAndViewing)
     for (const Case& c : cases) {
         frm->SetRutasPDF(files.mid(0, c.Files));
         EXPECT_EQ(frm->lblAdjunto->text(), c.Caption);
-        if (!c.Hint.isEmpty() || c.Files < 2) EXPECT_EQ(frm->lblAdjunto->toolTip(), c.Hint);
+        if (!c.Hint.isEmpty() || c.Files < 2) {
+            EXPECT_EQ(frm->lblAdjunto->toolTip(), c.Hint);
+        }
         EXPECT_EQ(frm->lblAdjunto->toolTip().count(QStringLiteral("\r\n")), std::max(0, c.Files - 1));
         EXPECT_EQ(frm->btnVerPDF->isEnabled(), c.View);
     }
@@ -273,4 +278,25 @@ TEST_F(EnviarDocumentoTest, ApplicationWideInstanceAndTheWindow)
     EXPECT_FALSE(dlg->isVisible());
     LiberarEnviarDocumento();
     EXPECT_EQ(fEnviarDocumento, nullptr);
+}
+
+TEST_F(EnviarDocumentoTest, ThePrintOptionsHandTheirFilesOver)
+{
+    InsertPerfil(Cuenta(QStringLiteral("Cuenta"), User));
+    RegistrarEnvioDeDocumentos();
+    const QStringList files = Pdfs(2);
+    ui->Expect(mrOk);
+    EXPECT_EQ(EnviarDocumentosPorCorreo({files, QStringLiteral("600"), QStringLiteral("ana@cliente.test"), QString(),
+                                         QStringLiteral("Informe_Produccion"), QStringLiteral("Informe_Produccion")}),
+              mrOk);
+    SetEnvioDocumentosHandler({});
+    ASSERT_NE(fEnviarDocumento, nullptr);
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("fEnviarDocumento"));
+    EXPECT_EQ(fEnviarDocumento->RutasPDF(), files);
+    EXPECT_EQ(fEnviarDocumento->edtEmailDestino->text(), QStringLiteral("ana@cliente.test"));
+    EXPECT_EQ(fEnviarDocumento->edtEmailAsunto->text(), QStringLiteral("Envío de documento de {empresa} - Ref: Informe_Produccion"));
+    EXPECT_EQ(fEnviarDocumento->lblAdjunto->text(), QStringLiteral("Adjuntos (2): Documento_1.pdf, Documento_2.pdf"));
+    LiberarEnviarDocumento();
 }
