@@ -2,6 +2,7 @@
 // captions, viewing, sending through the real SMTP server, and the window itself.
 
 #include "EmailFixture.h"
+#include "ScreenFixture.h"
 #include "QtPrinters.h"
 #include "frm_PrintOptions.h"
 #include "uEnviarDocumento.h"
@@ -16,25 +17,12 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-class EnviarDocumentoTest : public EmailTest {
+class EnviarDocumentoTest : public ScreenTest<TfEnviarDocumento, EmailTest> {
 protected:
     void SetUp() override
     {
-        EmailTest::SetUp();
-        if (HasFatalFailure()) return;
-        ui = new TScriptedUserInteraction;
-        ui->AutoAcknowledgeMessages = true;
-        previous = SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
-    }
-
-    void TearDown() override
-    {
-        if (ui) {
-            EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
-        }
-        frm.reset();
-        if (previous) SetUserInteraction(std::move(previous));
-        EmailTest::TearDown();
+        ScreenTest::SetUp();
+        if (ui) ui->AutoAcknowledgeMessages = true;
     }
 
     void Create() { frm = std::make_unique<TfEnviarDocumento>(); }
@@ -75,9 +63,6 @@ protected:
         return p;
     }
 
-    TScriptedUserInteraction* ui = nullptr;
-    std::unique_ptr<TUserInteraction> previous;
-    std::unique_ptr<TfEnviarDocumento> frm;
 };
 
 TEST_F(EnviarDocumentoTest, WithoutProfilesTheSendAsksForAnAccount)
