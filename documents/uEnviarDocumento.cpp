@@ -2,8 +2,10 @@
 #include "dmg_Main.h"
 #include "uAppTheme.h"
 #include "uDbQuery.h"
+#include "frm_ConfigEnvioEditor.h"
 #include "frm_PrintOptions.h"
 #include "uEmailWhatsApp.h"
+#include "uFormat.h"
 #include "uUserInteraction.h"
 
 #include <QCheckBox>
@@ -324,7 +326,7 @@ void TfEnviarDocumento::btnEnviarClick()
         const TBusyCursor busy;
         QString error;
         if (EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(), edtEmailAsunto->text(),
-                            mmoEmailMensaje->toPlainText(), FRutasPDF, edtEmailCopia->text().trimmed(), error)) {
+                            MemoText(mmoEmailMensaje), FRutasPDF, edtEmailCopia->text().trimmed(), error)) {
             resultado += FRutasPDF.size() == 1
                              ? QStringLiteral("Email enviado correctamente.\r\n")
                              : QStringLiteral("Email enviado correctamente con %1 archivos adjuntos.\r\n").arg(FRutasPDF.size());
@@ -339,7 +341,11 @@ void TfEnviarDocumento::btnEnviarClick()
 
 void TfEnviarDocumento::btnConfigurarClick()
 {
-    // Wired to the sending configuration editor.
+    const TEmailProfileItem* cuenta = CuentaSeleccionada();
+    TfrmConfigEnvioEditor* editor = ConfigEnvioEditor();
+    editor->SetParentForm(this);
+    editor->SetConfigEnvioId(cuenta ? ParseIntOr(cuenta->Id, 0) : 0);   // 0: a new profile
+    UI().ShowModal(editor);
     CargarCuentasEnvio();
 }
 
