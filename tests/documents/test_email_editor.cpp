@@ -226,6 +226,14 @@ TEST_F(ConfigEnvioEditorTest, SaveRefusalsAndDatabaseErrorsKeepTheWindowOpen)
     EXPECT_NE(frm->ModalResult(), mrOk);
     EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("CUENTA"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio")).toInt(), 1);
+
+    // A host that names no user: the row records none instead of failing on an empty id.
+    dm->CurrentUserId.clear();
+    frm->edtNombrePerfil->setText(QStringLiteral("Cuenta 2"));
+    frm->btnSaveClick();
+    EXPECT_EQ(frm->ModalResult(), mrOk);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio WHERE id_user_creator IS NULL AND nombre_perfil = "
+                                    "'CUENTA 2'")).toInt(), 1);
 }
 
 TEST_F(ConfigEnvioEditorTest, ConvertButtonsPreviewAndImages)
