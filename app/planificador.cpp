@@ -7,6 +7,7 @@
 #include "uConsola.h"
 #include "uExceptions.h"
 #include "uHeadless.h"
+#include "uOrdenesConsola.h"
 #include "uPlanificadorArgs.h"
 #include "uSalidasPlan.h"
 #include "uUserInteraction.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     auto* ui = new TConsoleInteraction;
     SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
+    if (a.Ordenes.Orden != TOrdenesArgs::TOrden::Ninguna) return RunOrdenes(a, *ui);
     int status = 0;
     try {
         dmgMain = new TdmgMain(&app);

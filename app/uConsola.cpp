@@ -1,6 +1,7 @@
 #include "uConsola.h"
 
 #include "uDataSet.h"
+#include "uExceptions.h"
 #include "uDataSetGrid.h"
 
 #include <QDateTime>
@@ -31,6 +32,22 @@ void TConsoleInteraction::FlushInformation()
 {
     for (const QString& text : Information) Out(text);
     Information.clear();
+}
+
+int RunConsoleOrder(TConsoleInteraction& ui, const std::function<int()>& order)
+{
+    int status = 0;
+    try {
+        status = order();
+        ui.FlushInformation();
+        if (ui.ShowedProblem) status = 1;
+    } catch (const Exception& e) {
+        ui.FlushInformation();
+        Err(QStringLiteral("ERROR: ") + ConsoleText(e.Message()));
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status;
 }
 
 QString PlainNumber(const QVariant& v)

@@ -44,6 +44,11 @@ public:
     void FlushInformation();
 };
 
+// Runs one order as the command line reports it: the information after the order's own
+// output; status 1 when a warning or an error was shown or an error ended the order (its
+// "ERROR: " line on standard error), else the order's own status.
+int RunConsoleOrder(TConsoleInteraction& ui, const std::function<int()>& order);
+
 // Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
 QString PlainNumber(const QVariant& v);
 // A header line of the field names, then one tab-separated line per row.

@@ -10,6 +10,7 @@ public:
     bool AtEnd() const { return FPos >= FArgs.size(); }
     const QString& Peek() const { return FArgs[FPos]; }
     QString Take() { return FArgs[FPos++]; }
+    QStringList Rest() const { return FArgs.mid(FPos); }
     QString Value(const QString& option)
     {
         if (AtEnd()) throw TUsageError(QStringLiteral("falta el valor de %1").arg(option));
@@ -54,7 +55,8 @@ QString PlanificadorUsage()
         "  plan RECETA [--masas N] [--manana N] [--extra KG] [--plantilla 100|5050|7525|4x25] [--sabores ID,ID,...]\n"
         "       [--guardar] [--informe FICHERO] [--pdf FICHERO]\n"
         "  deficit [--todas] [--csv FICHERO]\n"
-        "  generar-lotes (RECETA | --todas)\n");
+        "  generar-lotes (RECETA | --todas)\n") +
+           OrdenesUsage();
 }
 
 TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
@@ -139,7 +141,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
         if (what == QLatin1String("--todas")) a.Todas = true;
         else a.Receta = PositiveId(what, QStringLiteral("receta"));
         if (!args.AtEnd()) throw TUsageError(QStringLiteral("generar-lotes: sobra '%1'").arg(args.Peek()));
-    } else {
+    } else if (!ParseOrdenesArgs(orden, args.Rest(), a.Ordenes)) {
         throw TUsageError(QStringLiteral("orden desconocida: %1").arg(orden));
     }
     return a;

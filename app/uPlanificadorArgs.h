@@ -1,6 +1,8 @@
 #pragma once
 // The command line of `planificador`: global options, one order and its arguments.
 
+#include "uOrdenesArgs.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,9 @@ struct TPlanificadorArgs {
     // deficit
     bool Todas = false;           // also generar-lotes --todas
     QString Csv;
+
+    // The orders that work on their own screens and services, not on the planning screen.
+    TOrdenesArgs Ordenes;
 };
 
 class TUsageError : public std::runtime_error {

@@ -4,6 +4,10 @@
 #include "ProgramRun.h"
 
 #include <QString>
+#include <QStringList>
 
 // `args` are split at blanks.
 TProgramRun RunPlanificador(const QString& database, const QString& args, const QString& locale = QStringLiteral("C.UTF-8"));
+// `program`: the program's path, or its name beside the tests.
+TProgramRun RunPlanificador(const QString& database, const QStringList& args, const QString& program,
+                            const QString& locale = QStringLiteral("C.UTF-8"));

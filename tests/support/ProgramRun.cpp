@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 
 TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& extra)
@@ -9,7 +10,7 @@ TProgramRun RunProgram(const QString& program, const QStringList& args, const QP
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, args);
+    p.start(QFileInfo(program).isAbsolute() ? program : QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, args);
     TProgramRun run;
     if (!p.waitForFinished(120000)) return run;
     run.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;

@@ -11,4 +11,5 @@ struct TProgramRun {
     QString Err;         // standard error
 };
 
+// `program`: a path, or the name of a program beside the tests.
 TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& extra = {});

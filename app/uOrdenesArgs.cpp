@@ -1,0 +1,106 @@
+#include "uOrdenesArgs.h"
+
+#include "uPlanificadorArgs.h"
+
+namespace {
+
+using TOrden = TOrdenesArgs::TOrden;
+
+int Id(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v <= 0) throw TUsageError(QStringLiteral("%1 no válido: '%2'").arg(what, text));
+    return v;
+}
+
+// Option values; the next option is never taken for a missing value.
+class TLector {
+public:
+    TLector(const QString& orden, const QStringList& args) : FOrden(orden), FArgs(args) {}
+    bool AtEnd() const { return FPos >= FArgs.size(); }
+    QString Take() { return FArgs[FPos++]; }
+    QString Value(const QString& option)
+    {
+        if (AtEnd() || FArgs[FPos].startsWith(QLatin1String("--")))
+            throw TUsageError(QStringLiteral("%1: falta el valor de %2").arg(FOrden, option));
+        return Take();
+    }
+    [[noreturn]] void Unknown(const QString& option) const
+    {
+        throw TUsageError(QStringLiteral("%1: opción desconocida: %2").arg(FOrden, option));
+    }
+    void Missing(bool missing, const QString& what) const
+    {
+        if (missing) throw TUsageError(QStringLiteral("%1: falta %2").arg(FOrden, what));
+    }
+
+private:
+    QString FOrden;
+    const QStringList& FArgs;
+    int FPos = 0;
+};
+
+void ParseEnviar(TLector& in, TOrdenesArgs& a)
+{
+    bool cuerpo = false;
+    while (!in.AtEnd()) {
+        const QString option = in.Take();
+        if (!option.startsWith(QLatin1String("--"))) {
+            a.Archivos << option;
+        } else if (option == QLatin1String("--perfil")) {
+            a.Perfil = Id(in.Value(option), QStringLiteral("perfil"));
+        } else if (option == QLatin1String("--para")) {
+            a.Para = in.Value(option);
+        } else if (option == QLatin1String("--cc")) {
+            a.Cc = in.Value(option);
+        } else if (option == QLatin1String("--asunto")) {
+            a.Asunto = in.Value(option);
+        } else if (option == QLatin1String("--cuerpo") || option == QLatin1String("--cuerpo-archivo")) {
+            if (cuerpo) throw TUsageError(QStringLiteral("enviar: un solo cuerpo, --cuerpo o --cuerpo-archivo"));
+            cuerpo = true;
+            (option == QLatin1String("--cuerpo") ? a.Cuerpo : a.CuerpoArchivo) = in.Value(option);
+        } else {
+            in.Unknown(option);
+        }
+    }
+    in.Missing(a.Perfil == 0, QStringLiteral("--perfil"));
+    in.Missing(a.Para.trimmed().isEmpty(), QStringLiteral("--para"));
+    in.Missing(a.Asunto.isEmpty(), QStringLiteral("--asunto"));
+    in.Missing(!cuerpo, QStringLiteral("--cuerpo o --cuerpo-archivo"));
+    in.Missing(a.Archivos.isEmpty(), QStringLiteral("algún fichero que adjuntar"));
+}
+
+void ParseProbarSmtp(TLector& in, TOrdenesArgs& a)
+{
+    while (!in.AtEnd()) {
+        const QString option = in.Take();
+        if (option == QLatin1String("--perfil")) a.Perfil = Id(in.Value(option), QStringLiteral("perfil"));
+        else in.Unknown(option);
+    }
+    in.Missing(a.Perfil == 0, QStringLiteral("--perfil"));
+}
+
+}  // namespace
+
+QString OrdenesUsage()
+{
+    return QStringLiteral(
+        "  enviar --perfil ID --para DIRECCIONES [--cc DIRECCIONES] --asunto TEXTO (--cuerpo TEXTO | --cuerpo-archivo FICHERO) FICHERO...\n"
+        "  probar-smtp --perfil ID\n");
+}
+
+bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArgs& a)
+{
+    TLector in(orden, args);
+    if (orden == QLatin1String("enviar")) {
+        a.Orden = TOrden::Enviar;
+        ParseEnviar(in, a);
+    } else if (orden == QLatin1String("probar-smtp")) {
+        a.Orden = TOrden::ProbarSmtp;
+        ParseProbarSmtp(in, a);
+    } else {
+        return false;
+    }
+    return true;
+}
