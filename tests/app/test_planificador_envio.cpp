@@ -125,6 +125,35 @@ TEST_F(PlanificadorEnvioTest, ProbarSmtpShowsWhatTheEditorWouldSay)
         << "a test from the command line stores nothing";
 }
 
+TEST_F(PlanificadorEnvioTest, TheNightlyJobPlansSavesPrintsAndSends)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO ge_almacenes (id, descripcion) VALUES (1, 'Central');"
+        "INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Obrador Uno');"
+        "INSERT INTO ob_recetas (id, descripcion, es_masa_base, es_masa_madre, prefijo_lote) VALUES "
+        "  (5, 'Masa Base Panettone', 1, 0, 'MB'), (3, 'Masa Madre', 0, 1, 'MM'), (22, '1er Empaste', 0, 0, 'E1'),"
+        "  (10, 'Panettone Clásico', 0, 0, 'C');"
+        "INSERT INTO ge_articulos (id, codigo, descripcion) VALUES (101, 'CL', 'Clásico 1 kg');"
+        "INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base) VALUES (10, 101, 189);"));
+    const QString perfil = PerfilStartTls();
+    const QString hoja = exeDir.Path(QStringLiteral("hoja_2026-03-10.pdf"));
+    const TProgramRun plan = Run({"--fecha", "2026-03-10", "--obrador", "1", "plan", "5", "--masas", "4", "--plantilla", "100",
+                                  "--guardar", "--pdf", hoja});
+    ASSERT_EQ(plan.ExitCode, 0) << plan.Err.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones")).toInt(), 6);
+    const TProgramRun envio = Run({"enviar", "--perfil", perfil, "--para", "obrador@sol.test", "--asunto",
+                                   "Hoja de producción 2026-03-10", "--cuerpo", "Hoja de producción de mañana adjunta.", hoja});
+    ASSERT_EQ(envio.ExitCode, 0) << envio.Err.toStdString();
+
+    const QList<QJsonObject> messages = smtp->Messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonArray parts = messages[0].value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 2);
+    QFile pdf(hoja);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TSmtpTestServer::PartData(parts[1].toObject()) == pdf.readAll()) << "the sheet as printed";
+}
+
 TEST_F(PlanificadorEnvioTest, WrongUsageOfTheMailOrdersExitsWithTwo)
 {
     const QStringList base = {"enviar", "--perfil", "1", "--para", "a@sol.test", "--asunto", "Hoja", "--cuerpo", "Texto", "hoja.pdf"};
