@@ -23,13 +23,6 @@
 
 namespace {
 
-void SelectById(TComboBox* combo, int id, const QString& what)
-{
-    const int index = combo->findData(id);
-    if (index < 0) throw Exception(QStringLiteral("No hay %1 con id %2").arg(what).arg(id));
-    combo->SetItemIndex(index);
-}
-
 // Types a text into an edit and runs its change handler once.
 void Type(QLineEdit* edit, const QString& text, const std::function<void()>& handler)
 {

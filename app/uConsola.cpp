@@ -1,5 +1,6 @@
 #include "uConsola.h"
 
+#include "uControls.h"
 #include "uDataSet.h"
 #include "uExceptions.h"
 #include "uDataSetGrid.h"
@@ -48,6 +49,13 @@ int RunConsoleOrder(TConsoleInteraction& ui, const std::function<int()>& order)
     }
     std::fflush(stdout);
     return status;
+}
+
+void SelectById(TComboBox* combo, int id, const QString& what)
+{
+    const int index = combo->findData(id);
+    if (index < 0) throw Exception(QStringLiteral("No hay %1 con id %2").arg(what).arg(id));
+    combo->SetItemIndex(index);
 }
 
 QString PlainNumber(const QVariant& v)

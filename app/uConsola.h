@@ -10,6 +10,7 @@
 #include <functional>
 
 class QTableView;
+class TComboBox;
 class QTreeWidget;
 class TDataSet;
 
@@ -48,6 +49,10 @@ public:
 // output; status 1 when a warning or an error was shown or an error ended the order (its
 // "ERROR: " line on standard error), else the order's own status.
 int RunConsoleOrder(TConsoleInteraction& ui, const std::function<int()>& order);
+
+// Selects the entry carrying `id`, from code (no change handler runs); raises "No hay <what>
+// con id <id>" when there is none.
+void SelectById(TComboBox* combo, int id, const QString& what);
 
 // Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
 QString PlainNumber(const QVariant& v);

@@ -6,15 +6,7 @@
 #include "uConsola.h"
 #include "uPlanificadorArgs.h"
 
-namespace {
-
-// Clears the console's window hook however the order ends.
-struct TVentanasGuard {
-    TConsoleInteraction& Ui;
-    ~TVentanasGuard() { Ui.OnShowModal = {}; }
-};
-
-}  // namespace
+#include <QScopeGuard>
 
 void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
 {
@@ -26,7 +18,7 @@ void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanific
     // The report window opens after a save, or from "Ver Informe"; it is never shown: its
     // "Guardar como Texto" and "Imprimir Hoja" are pressed while it is open, and in the print
     // options dialog that opens, the PDF export.
-    const TVentanasGuard guard{ui};
+    const auto clear = qScopeGuard([&ui] { ui.OnShowModal = {}; });
     if (informes) ui.OnShowModal = [&a, &ui](QWidget* window) -> int {
         if (auto* informe = qobject_cast<TfrmInformePlanificacionProduccion*>(window)) {
             if (!a.Informe.isEmpty()) {
