@@ -260,7 +260,7 @@ int main(int argc, char** argv)
         if (ui->ShowedProblem) status = 1;
     } catch (const Exception& e) {
         ui->FlushInformation();
-        Err(QStringLiteral("ERROR: ") + e.Message());
+        Err(QStringLiteral("ERROR: ") + ConsoleText(e.Message()));
         status = 1;
     }
     std::fflush(stdout);

@@ -179,26 +179,23 @@ void TDbConnection::StartTransaction()
 void TDbConnection::Commit()
 {
     if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: no hay ninguna transacción activa").arg(Name));
-    MYSQL* h = Handle();
-    FInTransaction = false;
-    const bool failed = FApi->mysql_commit(h) != 0;
-    const unsigned code = failed ? FApi->mysql_errno(h) : 0;
-    const QString state = failed ? QString::fromLatin1(FApi->mysql_sqlstate(h)) : QString();
-    const QString message = failed ? QString::fromUtf8(FApi->mysql_error(h)) : QString();
-    // Released after the commit, so whoever takes a lock next sees what was committed.
-    ReleaseTransactionLocks();
-    if (failed) RaiseEngineError(code, state, message);
+    EndTransaction(true);
 }
 
 void TDbConnection::Rollback()
 {
-    if (!FInTransaction) return;
+    if (FInTransaction) EndTransaction(false);
+}
+
+void TDbConnection::EndTransaction(bool commit)
+{
     FInTransaction = false;
     MYSQL* h = Handle();
-    const bool failed = FApi->mysql_rollback(h) != 0;
+    const bool failed = (commit ? FApi->mysql_commit(h) : FApi->mysql_rollback(h)) != 0;
     const unsigned code = failed ? FApi->mysql_errno(h) : 0;
     const QString state = failed ? QString::fromLatin1(FApi->mysql_sqlstate(h)) : QString();
     const QString message = failed ? QString::fromUtf8(FApi->mysql_error(h)) : QString();
+    // Released once the transaction is over, so whoever takes a lock next sees what was committed.
     ReleaseTransactionLocks();
     if (failed) RaiseEngineError(code, state, message);
 }

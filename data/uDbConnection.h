@@ -77,6 +77,7 @@ private:
     QStringList FTransactionLocks;
     std::set<TDbQuery*> FQueries;
 
+    void EndTransaction(bool commit);
     void ReleaseTransactionLocks();
     unsigned SecondsParam(const QString& name, unsigned fallback) const;
 };
