@@ -247,6 +247,7 @@ QString TScriptedUserInteraction::SelectFolder(const QString& caption, const QSt
 
 int TScriptedUserInteraction::ShowModal(QWidget* window)
 {
+    if (OnShowModal && window) OnShowModal(window);
     TAnswer a;
     const bool answered = Take(Request(TRequestKind::ShowModal, window ? window->windowTitle() : QString(),
                                        window ? window->objectName() : QString()),

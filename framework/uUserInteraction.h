@@ -102,6 +102,9 @@ public:
     void Expect(int result, const QString& value = {}) { FAnswers.push_back({result, value}); }
     // Plain information/warning/error messages need no queued answer when this is on.
     bool AutoAcknowledgeMessages = false;
+    // Called with each window shown modally, while it is "open": a test looks at it, shows it
+    // or clicks its buttons there.
+    std::function<void(QWidget*)> OnShowModal;
 
     const QList<TInteractionRequest>& Requests() const { return FRequests; }
     const QStringList& Unexpected() const { return FUnexpected; }
