@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const double quarters = AjustarCuartoMasaValor(x);
     FUZZ_CHECK(quarters >= 0 || quarters != quarters);
-    if (x > 0 && x < 1e15) FUZZ_CHECK(quarters >= x && quarters - x < 0.25 + 1e-9 * x);
+    if (x > 0 && x < 1e15) FUZZ_CHECK(quarters >= x && quarters - x <= 0.25);
     TextoMasasValor(x);
     KgDesdeIngrediente(x, parts[1]);
     const double typed = ParseDecimalComma(parts[0]);
