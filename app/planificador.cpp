@@ -156,8 +156,7 @@ int main(int argc, char** argv)
     auto* ui = new TConsoleInteraction;
     SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     if (a.Ordenes.Orden != TOrdenesArgs::TOrden::Ninguna) return RunOrdenes(a, *ui);
-    int status = 0;
-    try {
+    return RunConsoleOrder(*ui, [&]() -> int {
         dmgMain = new TdmgMain(&app);
         if (a.Config) dmgMain->LoadConfig();
         dmgMain->Connect();
@@ -187,13 +186,6 @@ int main(int argc, char** argv)
         case TPlanificadorArgs::TOrden::Deficit: RunDeficit(frm, a, *ui); break;
         case TPlanificadorArgs::TOrden::GenerarLotes: RunGenerarLotes(frm, a); break;
         }
-        ui->FlushInformation();
-        if (ui->ShowedProblem) status = 1;
-    } catch (const Exception& e) {
-        ui->FlushInformation();
-        Err(QStringLiteral("ERROR: ") + ConsoleText(e.Message()));
-        status = 1;
-    }
-    std::fflush(stdout);
-    return status;
+        return 0;
+    });
 }
