@@ -343,8 +343,10 @@ void TfrmBaseList::BuildAlphaFilter()
         bar->insertWidget(bar->count() - 1, b);
         return b;
     };
-    // Top to bottom: "*", "0-9", "A" ... "Z".
+    // Top to bottom: "*", "0-9", "A" ... "Z". "*" starts down, so the rows are not narrowed by
+    // a letter chosen in an earlier opening.
     button(QStringLiteral("*"), 15, 9, true)->setChecked(true);
+    FSelectedLetter.clear();
     button(QStringLiteral("0-9"), 15, 8, false);
     for (const QChar letter : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) button(QString(letter), 13, 8, false);
 }

@@ -193,6 +193,19 @@ TEST_F(BaseListTest, FiltersNarrowTheFetchedRowsWithoutQueryingAgain)
     EXPECT_EQ(frm->Refreshes, 1) << "filters never query again";
 }
 
+TEST_F(BaseListTest, AReopenedListFiltersWhatItsAlphabetBarShows)
+{
+    frm->show();
+    Letter(QStringLiteral("B"))->click();
+    EXPECT_EQ(frm->lblRecordCount->text(), QStringLiteral("Registros: 3"));
+    EXPECT_TRUE(frm->close());
+    frm->show();
+    EXPECT_TRUE(Letter(QStringLiteral("*"))->isChecked()) << "the bar starts at all";
+    EXPECT_EQ(frm->FSelectedLetter, QString());
+    EXPECT_FALSE(frm->FQryMain->Filtered());
+    EXPECT_EQ(frm->lblRecordCount->text(), QStringLiteral("Registros: 5"));
+}
+
 TEST_F(BaseListTest, AnIntegerFlagFieldIsFilteredByNumbers)
 {
     frm->WithFilters = false;
