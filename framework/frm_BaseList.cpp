@@ -264,7 +264,14 @@ void TfrmBaseList::closeEvent(QCloseEvent* event)
 {
     FTmrSearch->stop();
     FOpened = false;
-    QDialog::closeEvent(event);
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmBaseList::reject()
+{
+    // Esc closes like the window's close: the pending search stops and a new opening starts anew.
+    close();
 }
 
 void TfrmBaseList::FormShow()

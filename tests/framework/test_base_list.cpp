@@ -358,6 +358,22 @@ TEST_F(BaseListTest, SurvivesShowMinimiseRestoreResizeAndClose)
     EXPECT_EQ(frm->Refreshes, 2) << "a new opening refreshes again";
 }
 
+TEST_F(BaseListTest, EscapeClosesTheListLikeTheWindowsClose)
+{
+    frm->show();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->edtSearch->setFocus();
+    QTest::keyClicks(frm->edtSearch, QStringLiteral("b"));
+    ASSERT_TRUE(frm->FTmrSearch->isActive());
+    QTest::keyClick(frm->edtSearch, Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(frm->FTmrSearch->isActive()) << "no search runs for a closed list";
+    EXPECT_EQ(frm->Refreshes, 1);
+    frm->show();
+    EXPECT_EQ(frm->Refreshes, 2) << "a new opening refreshes again";
+}
+
 }  // namespace
 
 #include "test_base_list.moc"
