@@ -75,6 +75,7 @@ TdmgMain::TdmgMain(QObject* owner, const QString& exeDir)
     dbConn = std::make_unique<TDbConnection>(QStringLiteral("dbConn"));
     dbConn->DriverLink = &PhysMySQLDriverLink;
     qryExec = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
+    FqryNextCodigoLote = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
     frxInforme = std::make_unique<TReport>();
     qryLotes = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryLotes"));
     qryLotes->SetSQL(QStringLiteral("select * from ge_lotes"));
@@ -91,6 +92,7 @@ TdmgMain::~TdmgMain()
 {
     // Queries go before the connection they are bound to.
     qryExec.reset();
+    FqryNextCodigoLote.reset();
     qryLotes.reset();
     qryProductos.reset();
     qryAlbaranes.reset();
@@ -258,11 +260,13 @@ void TdmgMain::SynchronizeHelpFiles()
 
 int TdmgMain::GetNextCodigoLote()
 {
-    qryExec->Close();
-    qryExec->SetSQL(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes"));
-    qryExec->Open();
-    const int next = qryExec->FieldByName(QStringLiteral("next_codigo")).AsInteger();
-    qryExec->Close();
+    // Its own query: called once per batch, the statement stays prepared between calls.
+    TDbQuery& q = *FqryNextCodigoLote;
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes"));
+    q.Open();
+    const int next = q.FieldByName(QStringLiteral("next_codigo")).AsInteger();
+    q.Close();
     return next;
 }
 

@@ -145,11 +145,17 @@ void TDbQuery::ReleaseStatement()
 void TDbQuery::SetSQL(const QString& sql)
 {
     Close();
+    FParams.clear();
+    if (sql == FSQL && !FSQL.isEmpty()) {
+        // The same text again: keep the prepared statement, start with unbound parameters.
+        for (const QString& n : FPlaceholderNames)
+            if (!FindParam(n)) FParams.push_back(std::make_unique<TParam>(n));
+        return;
+    }
     ReleaseStatement();
     FSQL = sql;
     FPlaceholderNames.clear();
     FPreparedText = ReplaceNamedParams(sql, &FPlaceholderNames);
-    FParams.clear();
     for (const QString& n : FPlaceholderNames)
         if (!FindParam(n)) FParams.push_back(std::make_unique<TParam>(n));
 }
