@@ -21,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTableView;
@@ -99,6 +100,8 @@ public:
     QLabel* lblArticulosTitle;
     QTableView* dbgArticulos;
 
+    // The work area above the footer scrolls on screens smaller than the window's size.
+    QScrollArea* sbxTrabajo;
     QWidget* pnlFooter;
     QPushButton *btnGuardarPlan, *btnVerInforme, *btnVerOrdenesFabricacion, *btnGenerarLoteReceta,
         *btnGenerarTodosLotes, *btnExportar, *btnCerrar;
@@ -186,6 +189,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -196,11 +201,16 @@ private:
     std::unique_ptr<TSaborRepartoItem> NuevoSabor(const TProductoFinalItem& producto, double porcentaje) const;
     void MostrarExtraMasaMadre();
     void SetModoControles(bool automatico);
+    void AdaptarPanelesReceta();
     int UsuarioActual() const;
+    // The object a tree node stands for, when the plan still holds it; nullptr otherwise.
+    void* ObjetoDeNodo(const QTreeWidgetItem* node) const;
+    void AjustarAnchoArbol();
 
     std::unique_ptr<TPlanFabricacion> FPlan;
     std::vector<std::unique_ptr<TProductoFinalItem>> FProductosFinales;
     bool FUpdatingControls = false;
+    bool FAbierta = false;   // FormShow has run for the current opening of the window
     int FEmpresaId = 0;
     int FFechaEntregaVal = 0;
     int FEstadoIndex = 0;

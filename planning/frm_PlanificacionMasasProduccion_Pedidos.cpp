@@ -87,22 +87,25 @@ void TfrmPlanificacionMasasProduccion::PrepararTablasDeficit()
 void TfrmPlanificacionMasasProduccion::ConfigurarColumnasDeficit()
 {
     using A = TColumnAlignment;
+    // Units and masses with the decimals the CSV export gives them; the cell's tool tip holds the whole value.
+    constexpr int DecUds = 2;
+    constexpr int DecMasas = 4;
     BindGrid(dbgRecetas, &mtRecetas,
              {{QStringLiteral("receta_nombre"), QStringLiteral("Receta"), 250, A::Default},
               {QStringLiteral("cant_articulos"), QStringLiteral("Artículos"), 75, A::Center},
-              {QStringLiteral("total_deficit_uds"), QStringLiteral("Déficit (Uds)"), 95, A::Right},
-              {QStringLiteral("masas_exactas"), QStringLiteral("Masas Calc."), 90, A::Right},
+              {QStringLiteral("total_deficit_uds"), QStringLiteral("Déficit (Uds)"), 95, A::Right, DecUds},
+              {QStringLiteral("masas_exactas"), QStringLiteral("Masas Calc."), 90, A::Right, DecMasas},
               {QStringLiteral("masas_texto"), QStringLiteral("Masas a Fabricar (+1/4)"), 150, A::Default},
               {QStringLiteral("estado_lote"), QStringLiteral("Estado Lotes"), 140, A::Default}})
         ->SetCellStyler([this](int row, const QString& field) { return dbgRecetasDrawColumnCell(row, field); });
     BindGrid(dbgArticulos, &mtArticulos,
              {{QStringLiteral("articulo_id"), QStringLiteral("ID"), 50, A::Default},
               {QStringLiteral("articulo_nombre"), QStringLiteral("Artículo"), 300, A::Default},
-              {QStringLiteral("unidades_pendientes"), QStringLiteral("Pend. Pedidos"), 95, A::Right},
-              {QStringLiteral("stock_disponible"), QStringLiteral("Stock Disp."), 85, A::Right},
-              {QStringLiteral("deficit_unidades"), QStringLiteral("Déficit"), 80, A::Right},
-              {QStringLiteral("unidades_por_masa"), QStringLiteral("Rendim./Masa"), 95, A::Right},
-              {QStringLiteral("masas_necesarias"), QStringLiteral("Aporte Masa"), 90, A::Right},
+              {QStringLiteral("unidades_pendientes"), QStringLiteral("Pend. Pedidos"), 95, A::Right, DecUds},
+              {QStringLiteral("stock_disponible"), QStringLiteral("Stock Disp."), 85, A::Right, DecUds},
+              {QStringLiteral("deficit_unidades"), QStringLiteral("Déficit"), 80, A::Right, DecUds},
+              {QStringLiteral("unidades_por_masa"), QStringLiteral("Rendim./Masa"), 95, A::Right, DecUds},
+              {QStringLiteral("masas_necesarias"), QStringLiteral("Aporte Masa"), 90, A::Right, DecMasas},
               {QStringLiteral("lote_generado"), QStringLiteral("Lote Creado"), 140, A::Default}})
         ->SetCellStyler([this](int row, const QString& field) { return dbgArticulosDrawColumnCell(row, field); });
 }
