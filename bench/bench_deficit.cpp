@@ -1,0 +1,69 @@
+// Times the planning screen's deficit calculation (every recipe, as "planificador deficit
+// --todas" runs it) against the same statement read alone through the data layer, in one
+// process, best of N runs; the difference is the work of filling the two memory tables.
+//
+//   bench_deficit [RUNS] [STATEMENT_FILE]
+//
+// Prints: calculation_seconds statement_seconds article_rows recipe_rows. With
+// STATEMENT_FILE, writes the statement there with the warehouse id in place, for the
+// baseline through the mariadb client.
+
+#include "dmg_Main.h"
+#include "frm_PlanificacionMasasProduccion.h"
+#include "uExceptions.h"
+#include "uHeadless.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    PrepareHeadlessPlatform();
+    QApplication app(argc, argv);
+    InstallHeadlessInteraction();
+    try {
+        dmgMain = new TdmgMain(&app);
+        dmgMain->Connect();
+        TfrmPlanificacionMasasProduccion frm(nullptr);
+        frm.FormShow();
+        frm.SetActivePage(frm.tsCalculoPedidos);
+        frm.chkSoloConDeficit->setChecked(false);
+
+        double calculo = std::numeric_limits<double>::max(), sentencia = calculo;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            frm.CalcularDeficitPedidos();
+            calculo = std::min(calculo, t.nsecsElapsed() / 1e9);
+        }
+        const QString sql = frm.qCargaPlan->SQL();
+        const int almacen = frm.GetAlmacenIdSeleccionado();
+        TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qSentencia"));
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            q.SetSQL(sql);
+            q.ParamByName(QStringLiteral("alm")).SetAsInteger(almacen);
+            q.Open();
+            q.Close();
+            sentencia = std::min(sentencia, t.nsecsElapsed() / 1e9);
+        }
+        frm.mtArticulos.SetFiltered(false);
+        std::printf("%.6f %.6f %d %d\n", calculo, sentencia, frm.mtArticulos.RecordCount(), frm.mtRecetas.RecordCount());
+        if (argc > 2) {
+            QFile out(QString::fromLocal8Bit(argv[2]));
+            if (!out.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("No se puede escribir ") + out.fileName());
+            out.write(QString(sql).replace(QStringLiteral(":alm"), QString::number(almacen)).toUtf8() + ";\n");
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "bench_deficit: %s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
