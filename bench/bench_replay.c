@@ -50,6 +50,7 @@ static const char* ParseHead(const char* line, long* thread, const char** comman
     const char* p = line;
     if (isdigit((unsigned char)p[0]) && strlen(p) > 7 && p[6] == ' ') {
         p += 7;
+        while (*p == ' ') ++p;
         while (*p && *p != '\t' && *p != ' ') ++p; /* the time */
     }
     while (*p == ' ' || *p == '\t') ++p;

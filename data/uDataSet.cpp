@@ -244,7 +244,10 @@ TField& TDataSet::Fields(int i) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    auto it = FFieldIndex.find(name.toLower());
+    // Names are mostly written as defined (lower case): look them up before folding the case.
+    auto it = FFieldIndex.find(name);
+    if (it != FFieldIndex.end()) return FFields[it->second].get();
+    it = FFieldIndex.find(name.toLower());
     return it == FFieldIndex.end() ? nullptr : FFields[it->second].get();
 }
 

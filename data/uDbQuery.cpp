@@ -3,6 +3,7 @@
 #include "uExceptions.h"
 #include "uSqlText.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,19 @@ QVariant FromMysqlTime(const MYSQL_TIME& m, TFieldType type)
     if (!d.isValid()) return QVariant();   // zero dates read as NULL
     if (type == TFieldType::Date) return d;
     return QDateTime(d, t);
+}
+
+// DECIMAL text ("-12.345") as a double: correctly rounded and independent of the locale, like
+// QString::toDouble, without going through a QString for every value.
+double DecimalValue(const QByteArray& text)
+{
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end) return QString::fromLatin1(text).toDouble();
+    return value;
 }
 
 struct TColumn {
@@ -372,7 +386,7 @@ void TDbQuery::ReadRows()
                 } else {
                     bytes = QByteArray(c.Bytes.data(), static_cast<qsizetype>(c.Length));
                 }
-                if (c.Decimal) row[i] = QString::fromLatin1(bytes).toDouble();
+                if (c.Decimal) row[i] = DecimalValue(bytes);
                 else if (c.Binary) row[i] = bytes;
                 else row[i] = QString::fromUtf8(bytes);
                 break;
