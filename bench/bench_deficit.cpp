@@ -4,7 +4,8 @@
 //
 //   bench_deficit [RUNS] [STATEMENT_FILE]
 //
-// Prints: calculation_seconds statement_seconds article_rows recipe_rows. With
+// Prints: calculation_seconds statement_seconds article_rows recipe_rows, then the process's
+// processor time of each (the filling is processor work, the statement mostly waiting). With
 // STATEMENT_FILE, writes the statement there with the warehouse id in place, for the
 // baseline through the mariadb client.
 
@@ -19,7 +20,17 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
+
+namespace {
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,11 +46,13 @@ int main(int argc, char** argv)
         frm.SetActivePage(frm.tsCalculoPedidos);
         frm.chkSoloConDeficit->setChecked(false);
 
-        double calculo = std::numeric_limits<double>::max(), sentencia = calculo;
+        double calculo = std::numeric_limits<double>::max(), sentencia = calculo, cpuCalculo = calculo, cpuSentencia = calculo;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = ProcessorSeconds();
             frm.CalcularDeficitPedidos();
+            cpuCalculo = std::min(cpuCalculo, ProcessorSeconds() - cpu);
             calculo = std::min(calculo, t.nsecsElapsed() / 1e9);
         }
         const QString sql = frm.qCargaPlan->SQL();
@@ -48,14 +61,17 @@ int main(int argc, char** argv)
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = ProcessorSeconds();
             q.SetSQL(sql);
             q.ParamByName(QStringLiteral("alm")).SetAsInteger(almacen);
             q.Open();
             q.Close();
+            cpuSentencia = std::min(cpuSentencia, ProcessorSeconds() - cpu);
             sentencia = std::min(sentencia, t.nsecsElapsed() / 1e9);
         }
         frm.mtArticulos.SetFiltered(false);
-        std::printf("%.6f %.6f %d %d\n", calculo, sentencia, frm.mtArticulos.RecordCount(), frm.mtRecetas.RecordCount());
+        std::printf("%.6f %.6f %d %d %.6f %.6f\n", calculo, sentencia, frm.mtArticulos.RecordCount(), frm.mtRecetas.RecordCount(),
+                    cpuCalculo, cpuSentencia);
         if (argc > 2) {
             QFile out(QString::fromLocal8Bit(argv[2]));
             if (!out.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("No se puede escribir ") + out.fileName());
