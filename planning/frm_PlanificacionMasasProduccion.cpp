@@ -386,6 +386,8 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
         connect(SlotLote(k), &QLineEdit::textChanged, this, onSlot(&T::edtSlotLoteChange, k));
     }
     connect(btnGuardarMasaReparto, &QPushButton::clicked, this, on(&T::btnGuardarMasaRepartoClick));
+    connect(btnGuardarPlan, &QPushButton::clicked, this, on(&T::btnGuardarPlanClick));
+    connect(btnVerInforme, &QPushButton::clicked, this, on(&T::btnVerInformeClick));
     connect(btnGenerarLoteReceta, &QPushButton::clicked, this, on(&T::btnGenerarLoteRecetaClick));
     connect(btnGenerarTodosLotes, &QPushButton::clicked, this, on(&T::btnGenerarTodosLotesClick));
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));

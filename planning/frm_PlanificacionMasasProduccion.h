@@ -138,6 +138,9 @@ public:
     void edtSlotLoteChange(int slot);
     void btnGuardarMasaRepartoClick();
 
+    void btnGuardarPlanClick();
+    void btnVerInformeClick();
+
     // automatic mode
     void chkSoloConDeficitClick();
     void btnRecalcularClick();
@@ -158,6 +161,7 @@ public:
     QString FormatearCodigoLote(const QString& APrefijo, int ANumeroMasa, const QDate& AFecha, const QString& ALoteBase) const;
     double ObtenerMasaMadrePorMasa(int ARecetaId);
     void ModificarLoteSeleccionado();
+    QString GenerarTextoInformeProduccion();
     void CargarMasaEnSlots(TMasaBaseItem* AMasa);
     void GuardarSlotsEnMasa(TMasaBaseItem* AMasa);
     void ActualizarSumaPorcentajes();
@@ -203,6 +207,9 @@ private:
     void SetModoControles(bool automatico);
     void AdaptarPanelesReceta();
     int UsuarioActual() const;
+    bool RepartoCompleto();          // warns and shows the first mass not shared to 100 %
+    QString ObservacionMasaMadre();
+    void GuardarPlan();              // the statements of one save, inside its transaction
     // The object a tree node stands for, when the plan still holds it; nullptr otherwise.
     void* ObjetoDeNodo(const QTreeWidgetItem* node) const;
     void AjustarAnchoArbol();

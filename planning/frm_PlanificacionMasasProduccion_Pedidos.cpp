@@ -2,6 +2,7 @@
 // in quarter masses per recipe; batches and PENDIENTE stock from it; the CSV export.
 
 #include "dmg_Main.h"
+#include "uArchivoTexto.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDeficit.h"
 #include "uExceptions.h"
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPalette>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <map>
@@ -379,7 +379,10 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
 
 void TfrmPlanificacionMasasProduccion::btnExportarClick()
 {
-    if (pcModo->currentWidget() != tsCalculoPedidos) return;   // the manual mode's button opens the report
+    if (pcModo->currentWidget() != tsCalculoPedidos) {   // the manual mode's button opens the production sheet
+        btnVerInformeClick();
+        return;
+    }
     const QString propuesto = QStringLiteral("Planificacion_Masas_") + dtpFechaLote->date().toString(QStringLiteral("yyyyMMdd")) +
                               QStringLiteral(".csv");
     const QString ruta = UI().SaveFile(QString(), QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*"),
@@ -404,8 +407,6 @@ void TfrmPlanificacionMasasProduccion::btnExportarClick()
     mtRecetasAfterScroll();
     if (mtArticulos.BookmarkValid(volver)) mtArticulos.GotoBookmark(volver);
 
-    QSaveFile file(ruta);
-    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF", 3) != 3 || file.write(csv.toUtf8()) < 0 || !file.commit())
-        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': %2").arg(ruta, file.errorString()));
+    EscribirArchivoTexto(ruta, csv);
     UI().ShowInformation(QStringLiteral("Archivo exportado correctamente a:\r\n") + ruta);
 }
