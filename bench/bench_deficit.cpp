@@ -46,29 +46,27 @@ int main(int argc, char** argv)
         frm.SetActivePage(frm.tsCalculoPedidos);
         frm.chkSoloConDeficit->setChecked(false);
 
+        const int almacen = frm.GetAlmacenIdSeleccionado();
+        TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qSentencia"));
         double calculo = std::numeric_limits<double>::max(), sentencia = calculo, cpuCalculo = calculo, cpuSentencia = calculo;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < runs; ++i) {   // alternating, so that both meet the same load
             QElapsedTimer t;
             t.start();
-            const double cpu = ProcessorSeconds();
+            double cpu = ProcessorSeconds();
             frm.CalcularDeficitPedidos();
             cpuCalculo = std::min(cpuCalculo, ProcessorSeconds() - cpu);
             calculo = std::min(calculo, t.nsecsElapsed() / 1e9);
-        }
-        const QString sql = frm.qCargaPlan->SQL();
-        const int almacen = frm.GetAlmacenIdSeleccionado();
-        TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qSentencia"));
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
+
             t.start();
-            const double cpu = ProcessorSeconds();
-            q.SetSQL(sql);
+            cpu = ProcessorSeconds();
+            q.SetSQL(frm.qCargaPlan->SQL());
             q.ParamByName(QStringLiteral("alm")).SetAsInteger(almacen);
             q.Open();
             q.Close();
             cpuSentencia = std::min(cpuSentencia, ProcessorSeconds() - cpu);
             sentencia = std::min(sentencia, t.nsecsElapsed() / 1e9);
         }
+        const QString sql = frm.qCargaPlan->SQL();
         frm.mtArticulos.SetFiltered(false);
         std::printf("%.6f %.6f %d %d %.6f %.6f\n", calculo, sentencia, frm.mtArticulos.RecordCount(), frm.mtRecetas.RecordCount(),
                     cpuCalculo, cpuSentencia);

@@ -3,11 +3,13 @@
  * "Execute" entries, parameters already in place), nothing else. The baseline a program's own
  * time is measured against.
  *
- *   bench_replay GENERAL_LOG
+ *   bench_replay GENERAL_LOG [N TEXT]
  *
  * Connects like the programs do (PASTELERIAS_DB_HOST/PORT/NAME/USER/PASSWORD, compression,
  * utf8mb4) and replays the entries of every connection whose "Connect" entry is not root's
- * (the benchmark's own client). Prints: seconds statements errors
+ * (the benchmark's own client). Prints: seconds statements errors; with N and TEXT also the
+ * seconds and statements from the N-th statement that contains TEXT to the end (a part of the
+ * run, such as the recipe switches after a program's start-up).
  */
 
 #include <mysql.h>
@@ -72,10 +74,15 @@ static const char* ParseHead(const char* line, long* thread, const char** comman
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s GENERAL_LOG\n", argv[0]);
+    if (argc != 2 && argc != 4) {
+        fprintf(stderr, "usage: %s GENERAL_LOG [N TEXT]\n", argv[0]);
         return 2;
     }
+    const int markNth = argc == 4 ? atoi(argv[2]) : 0;
+    const char* markText = argc == 4 ? argv[3] : NULL;
+    int marksSeen = 0;
+    long markedStatements = 0;
+    struct timespec tm = {0, 0};
     FILE* log = fopen(argv[1], "r");
     if (!log) { perror(argv[1]); return 1; }
 
@@ -138,6 +145,8 @@ int main(int argc, char** argv)
         if (!mine) continue;
         while (e->Length > 0 && (e->Text[e->Length - 1] == '\n' || e->Text[e->Length - 1] == '\r')) e->Text[--e->Length] = 0;
         ++statements;
+        if (markText && marksSeen < markNth && strstr(e->Text, markText) && ++marksSeen == markNth) clock_gettime(CLOCK_MONOTONIC, &tm);
+        if (marksSeen == markNth && markText) ++markedStatements;
         if (mysql_real_query(h, e->Text, (unsigned long)e->Length) != 0) {
             if (++errors <= 5) fprintf(stderr, "replay: %s\n  in: %.200s\n", mysql_error(h), e->Text);
             continue;
@@ -149,6 +158,10 @@ int main(int argc, char** argv)
     }
     mysql_close(h);
     clock_gettime(CLOCK_MONOTONIC, &t1);
-    printf("%.6f %ld %ld\n", (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9, statements, errors);
+    printf("%.6f %ld %ld", (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9, statements, errors);
+    if (markText)
+        printf(" %.6f %ld", marksSeen == markNth ? (double)(t1.tv_sec - tm.tv_sec) + (double)(t1.tv_nsec - tm.tv_nsec) / 1e9 : 0.0,
+               markedStatements);
+    printf("\n");
     return errors > 0 ? 1 : 0;
 }

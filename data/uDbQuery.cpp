@@ -315,10 +315,11 @@ void TDbQuery::ReadRows()
     std::vector<TFieldDef> defs(count);
     std::vector<TColumn> columns(count);
     std::vector<MYSQL_BIND> binds(count);
+    const bool tinyAsBoolean = FConnection->TinyIntAsBoolean();
     for (unsigned i = 0; i < count; ++i) {
         const MYSQL_FIELD& f = fields[i];
         TColumn& c = columns[i];
-        c.Type = FieldTypeOf(f, FConnection->TinyIntAsBoolean(), &c.Decimal, &c.Binary);
+        c.Type = FieldTypeOf(f, tinyAsBoolean, &c.Decimal, &c.Binary);
         defs[i] = {QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), c.Type, static_cast<int>(f.length)};
         MYSQL_BIND& b = binds[i];
         std::memset(&b, 0, sizeof b);
