@@ -92,9 +92,10 @@ double TField::AsFloat() const
     return d;
 }
 
-QString TField::AsString() const
+QString TField::AsString() const { return ValueAsString(Value()); }
+
+QString ValueAsString(const QVariant& v)
 {
-    const QVariant v = Value();
     if (v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -145,7 +146,14 @@ void TField::SetValue(const QVariant& value) { FOwner->SetCurrentValue(FIndex, v
 // ---- TDataSet -----------------------------------------------------------------------------
 
 TDataSet::TDataSet() = default;
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    // Views and data sources may outlive the dataset (a screen's member table goes before the
+    // screen's widgets): they are told, so none of them touches it afterwards.
+    const auto listeners = std::move(FListeners);
+    FListeners.clear();
+    for (const auto& [id, l] : listeners) l(TDataChange::Destroyed);
+}
 
 void TDataSet::Open()
 {
@@ -162,6 +170,7 @@ void TDataSet::Close()
     FBof = FEof = true;
     FEditBuffer.clear();
     FScrollPending = false;
+    FModified = false;
     Notify(TDataChange::DataSetChanged);
 }
 
@@ -284,6 +293,10 @@ void TDataSet::SetCurrentValue(int field, const QVariant& value)
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
         throw EDatabaseError(QStringLiteral("%1: el conjunto de datos no está en edición ni inserción").arg(Name));
     FEditBuffer[field] = value;
+    if (!FModified) {
+        FModified = true;
+        Notify(TDataChange::StateChanged);
+    }
 }
 
 QVariant TDataSet::ValueAt(int row, int field) const
@@ -409,6 +422,7 @@ void TDataSet::Append()
     RequireBrowse("Append");
     FEditBuffer = QVariantList(FieldCount());
     FState = TDataSetState::Insert;
+    FModified = false;
     Notify(TDataChange::RecordChanged);
 }
 
@@ -420,6 +434,8 @@ void TDataSet::Edit()
     if (!r) throw EDatabaseError(QStringLiteral("%1: no hay registro actual que editar").arg(Name));
     FEditBuffer = r->Values;
     FState = TDataSetState::Edit;
+    FModified = false;
+    Notify(TDataChange::StateChanged);
 }
 
 void TDataSet::Post()
@@ -433,6 +449,7 @@ void TDataSet::Post()
         FRecords[FView[FCurrent]].Values = std::move(FEditBuffer);
     }
     FState = TDataSetState::Browse;
+    FModified = false;
     FEditBuffer.clear();
     // Only the posted row moves in the view; the others keep their places.
     if (inserted) {
@@ -457,6 +474,7 @@ void TDataSet::Cancel()
 {
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) return;
     FState = TDataSetState::Browse;
+    FModified = false;
     FEditBuffer.clear();
     Notify(TDataChange::RecordChanged);
 }
