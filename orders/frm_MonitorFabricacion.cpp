@@ -3,6 +3,8 @@
 #include "uAppTheme.h"
 #include "uDataSetGrid.h"
 #include "uExceptions.h"
+#include "uInstanciaAplicacion.h"
+#include "frm_OrdenesFabricacionEditor.h"
 #include "uOrdenesConsultas.h"
 #include "uUserInteraction.h"
 
@@ -242,5 +244,12 @@ void TfrmMonitorFabricacion::ActualizarContadores()
 void TfrmMonitorFabricacion::dbgMonitorDblClick()
 {
     if (!qryMonitor->Active() || qryMonitor->IsEmpty()) return;
-    // The order editor joins in once it exists.
+    if (!frmOrdenesFabricacionEditor) {
+        frmOrdenesFabricacionEditor = new TfrmOrdenesFabricacionEditor(nullptr);
+        LiberarAlSalir(frmOrdenesFabricacionEditor);
+    }
+    TfrmOrdenesFabricacionEditor& editor = *frmOrdenesFabricacionEditor;
+    editor.FElaboracionId = qryMonitor->FieldByName(QStringLiteral("id")).AsString();
+    editor.SetModalResult(mrNone);
+    if (UI().ShowModal(&editor) == mrOk) RefrescarMonitor();
 }

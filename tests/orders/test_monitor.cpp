@@ -1,6 +1,7 @@
 #include "OrdersData.h"
 #include "ScreenFixture.h"
 #include "frm_MonitorFabricacion.h"
+#include "frm_OrdenesFabricacionEditor.h"
 #include "uDbConnection.h"
 #include "uOrdenesConsultas.h"
 
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -165,6 +167,43 @@ TEST_F(MonitorTest, TheTimerRefreshesAndPausesWhileAnErrorIsShown)
     EXPECT_EQ(frm->tmrAutoRefresh->interval(), 10000);
     SetUserInteraction(std::move(scripted));
     dm->dbConn->Open();
+}
+
+TEST_F(MonitorTest, DoubleClickEditsInOneEditorAndRefreshesOnlyAfterASave)
+{
+    AddDay();
+    Open();
+    ui->Expect(mrCancel);
+    frm->dbgMonitorDblClick();   // the current row: the last one, order 2
+    ASSERT_NE(frmOrdenesFabricacionEditor, nullptr);
+    TfrmOrdenesFabricacionEditor* editor = frmOrdenesFabricacionEditor;
+    EXPECT_EQ(editor->FElaboracionId, QStringLiteral("2"));
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests().first().Kind, TRequestKind::ShowModal);
+
+    // Closed without saving: no refresh.
+    Exec(QStringLiteral("INSERT INTO ob_elaboraciones (id, fecha, id_obrador, id_receta) VALUES (7, '2026-12-13', 1, 10)"));
+    EXPECT_EQ(Counters().first(), QStringLiteral("5"));
+
+    // Saved: the monitor refreshes.
+    ui->AutoAcknowledgeMessages = true;
+    frm->qryMonitor->First();
+    ui->OnShowModal = [](QWidget* w) {
+        auto* e = qobject_cast<TfrmOrdenesFabricacionEditor*>(w);
+        ASSERT_NE(e, nullptr);
+        e->DoShow();
+        e->edtObservaciones->setText(QStringLiteral("Revisado"));
+        e->btnGuardarClick();
+    };
+    ui->Expect(mrOk);
+    frm->dbgMonitorDblClick();
+    ui->OnShowModal = nullptr;
+    EXPECT_EQ(frmOrdenesFabricacionEditor, editor) << "one editor, reused";
+    EXPECT_EQ(editor->FElaboracionId, QStringLiteral("3"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT observaciones FROM ob_elaboraciones WHERE id = 3")).toString(), QStringLiteral("Revisado"));
+    EXPECT_EQ(Counters().first(), QStringLiteral("6")) << "refreshed";
+    delete frmOrdenesFabricacionEditor;
+    EXPECT_EQ(frmOrdenesFabricacionEditor, nullptr);
 }
 
 TEST_F(MonitorTest, TheGlobalReferenceGoesWithTheWindow)
