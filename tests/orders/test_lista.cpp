@@ -172,6 +172,23 @@ TEST_F(ListaTest, DeletingAnOrderTakesItsSharesAndPendingStockOutOfTheDeficit)
     EXPECT_EQ(stock.value(102, -1), 0);
 }
 
+TEST_F(ListaTest, AFailedDeleteIsShownAndTheListStaysAsItWas)
+{
+    Open();
+    frm->FQryMain->Locate(QStringLiteral("id"), 200);
+    ui->Expect(mrYes);
+    ui->AutoAcknowledgeMessages = true;
+    // The stock table is gone: the delete fails after the shares went, and rolls back whole.
+    Exec(QStringLiteral("DROP TABLE ge_stock_envasado"));
+    frm->btnDeleteClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_TRUE(ui->Requests().last().Text.startsWith(QStringLiteral("Error al eliminar la orden de fabricación: ")));
+    EXPECT_EQ(Ids().size(), 5) << "not refreshed";
+    EXPECT_EQ(frm->FQryMain->FieldByName(QStringLiteral("id")).AsInteger(), 200);
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto WHERE elaboracion_id = 200")), 2);
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones WHERE id = 200")), 1);
+}
+
 TEST_F(ListaTest, NewAndEditGoThroughTheEditorAndRefreshOnlyWhenSaved)
 {
     Open();
