@@ -46,15 +46,6 @@ const QString PreguntaIndividualesEmail = QStringLiteral(
     "generarán documentos individuales y se enviarán juntos en un único correo.\r\n• No: Se generará un único "
     "documento combinado.");
 
-// The busy cursor for the length of a scope.
-class TBusy {
-public:
-    TBusy() { UI().BeginBusy(); }
-    ~TBusy() { UI().EndBusy(); }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-};
-
 void BorrarSiExiste(const QString& path)
 {
     if (QFile::exists(path)) QFile::remove(path);
@@ -278,7 +269,7 @@ void TfrmPrintOptions::cbbFormatoChange()
         ruta = TFormatosImpresionService::ResolverRutaArchivo(text);
     }
     if (ruta.isEmpty()) return;
-    TBusy busy;
+    const TBusyCursor busy;
     FOnFormatChange(ruta);
 }
 
@@ -324,7 +315,7 @@ void TfrmPrintOptions::btnPDFClick()
             QStringList files;
             bool ok = false;
             {
-                TBusy busy;
+                const TBusyCursor busy;
                 ok = FIndividualCallback(folder, files);
             }
             if (ok && !files.isEmpty()) {
@@ -449,7 +440,7 @@ void TfrmPrintOptions::EnviarPdfIndividuales()
 {
     const QString folder = GetCarpetaTemporal() + QStringLiteral("Gestion_Docs_") + FechaHoraArchivo() + QDir::separator();
     QDir().mkpath(folder);
-    TBusy busy;
+    const TBusyCursor busy;
     QStringList files;
     if (!FIndividualCallback(folder, files) || files.isEmpty()) {
         UI().ShowError(QStringLiteral("No se pudieron generar los documentos individuales para el envío."));
