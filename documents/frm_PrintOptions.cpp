@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +74,17 @@ QWidget* PanelBlanco(QWidget* parent, const QString& name)
     pal.setColor(QPalette::Window, Qt::white);
     p->setPalette(pal);
     return p;
+}
+
+// Rows holding a selected cell, each once, in selection order. Grids that select cells (the
+// editors' line grid) select a record by selecting any of its cells, as row grids do.
+std::vector<int> SelectedGridRows(const QTableView& grid)
+{
+    std::vector<int> rows;
+    if (!grid.selectionModel()) return rows;
+    for (const QModelIndex& index : grid.selectionModel()->selectedIndexes())
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end()) rows.push_back(index.row());
+    return rows;
 }
 
 }  // namespace
@@ -376,12 +388,11 @@ void TfrmPrintOptions::ExportarGridExcel()
     }
 
     // Two or more selected rows export those, in the order they were selected; else every row.
-    std::vector<int> rows;
-    const QModelIndexList selected = FGrid->selectionModel() ? FGrid->selectionModel()->selectedRows() : QModelIndexList();
-    if (selected.size() >= 2)
-        for (const QModelIndex& index : selected) rows.push_back(index.row());
-    else
+    std::vector<int> rows = SelectedGridRows(*FGrid);
+    if (rows.size() < 2) {
+        rows.clear();
         for (int r = 0; r < dataSet->RecordCount(); ++r) rows.push_back(r);
+    }
 
     // Rows are read in place: the dataset's current row and its views are left alone.
     for (int row : rows) {
