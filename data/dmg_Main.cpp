@@ -184,6 +184,11 @@ void TdmgMain::Connect()
         dbConn->Open();
         dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
         dbConn->ExecSQL(QStringLiteral("SET CHARACTER SET utf8mb4"));
+        // SET CHARACTER SET leaves the client side on utf8mb4's default collation, and the
+        // server gives bound text parameters the client's collation: a parameter compared with
+        // a literal or a CAST (connection collation) would fail with "Illegal mix of
+        // collations". The same collation on both sides keeps such comparisons working.
+        dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
     } catch (const Exception& e) {
         dbConn->Close();   // not left half set up
         throw Exception(QStringLiteral("Error al conectar con la Base de Datos: ") + e.Message());

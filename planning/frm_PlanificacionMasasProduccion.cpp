@@ -393,6 +393,7 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(btnGenerarTodosLotes, &QPushButton::clicked, this, on(&T::btnGenerarTodosLotesClick));
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
     connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
+    connect(btnVerOrdenesFabricacion, &QPushButton::clicked, this, on(&T::btnVerOrdenesFabricacionClick));
 }
 
 namespace {
@@ -582,6 +583,11 @@ void TfrmPlanificacionMasasProduccion::cbbObradorChange()
 }
 
 void TfrmPlanificacionMasasProduccion::btnCerrarClick() { close(); }
+
+void TfrmPlanificacionMasasProduccion::btnVerOrdenesFabricacionClick()
+{
+    if (AbrirOrdenesFabricacion) AbrirOrdenesFabricacion(this);
+}
 
 // ---- catalogs -------------------------------------------------------------------------------
 
