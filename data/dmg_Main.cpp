@@ -79,6 +79,7 @@ TdmgMain::TdmgMain(QObject* owner, const QString& exeDir)
     dbConn = std::make_unique<TDbConnection>(QStringLiteral("dbConn"));
     dbConn->DriverLink = &PhysMySQLDriverLink;
     qryExec = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
+    FqryNextCodigoLote = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
     frxInforme = std::make_unique<TReport>();
     qryLotes = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryLotes"));
     qryLotes->SetSQL(QStringLiteral("select * from ge_lotes"));
@@ -95,6 +96,7 @@ TdmgMain::~TdmgMain()
 {
     // Queries go before the connection they are bound to.
     qryExec.reset();
+    FqryNextCodigoLote.reset();
     qryLotes.reset();
     qryProductos.reset();
     qryAlbaranes.reset();
@@ -182,6 +184,11 @@ void TdmgMain::Connect()
         dbConn->Open();
         dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
         dbConn->ExecSQL(QStringLiteral("SET CHARACTER SET utf8mb4"));
+        // SET CHARACTER SET leaves the client side on utf8mb4's default collation, and the
+        // server gives bound text parameters the client's collation: a parameter compared with
+        // a literal or a CAST (connection collation) would fail with "Illegal mix of
+        // collations". The same collation on both sides keeps such comparisons working.
+        dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
     } catch (const Exception& e) {
         dbConn->Close();   // not left half set up
         throw Exception(QStringLiteral("Error al conectar con la Base de Datos: ") + e.Message());
@@ -272,11 +279,13 @@ int TdmgMain::GetNextCodigoLote()
         dbConn->LockUntilTransactionEnds(QStringLiteral("pastelerias_codigo_lote"), NumeracionEsperaSegundos);
         sql += QStringLiteral(" LOCK IN SHARE MODE");
     }
-    qryExec->Close();
-    qryExec->SetSQL(sql);
-    qryExec->Open();
-    const qint64 next = qryExec->FieldByName(QStringLiteral("next_codigo")).AsLargeInt();
-    qryExec->Close();
+    // Its own query: called once per batch, the statement stays prepared between calls.
+    TDbQuery& q = *FqryNextCodigoLote;
+    q.Close();
+    q.SetSQL(sql);
+    q.Open();
+    const qint64 next = q.FieldByName(QStringLiteral("next_codigo")).AsLargeInt();
+    q.Close();
     if (next > std::numeric_limits<int>::max())
         throw Exception(QStringLiteral("No quedan códigos de lote: el siguiente (%1) pasa del mayor admitido (%2).")
                             .arg(next).arg(std::numeric_limits<int>::max()));

@@ -77,6 +77,7 @@ private:
 
     QString FExeDir;
     std::unique_ptr<TStoredSettings> FStored;
+    std::unique_ptr<TDbQuery> FqryNextCodigoLote;   // GetNextCodigoLote's fixed statement
 };
 
 // The application's single data module.

@@ -169,6 +169,7 @@ void TDataSet::Close()
     FCurrent = -1;
     FBof = FEof = true;
     FEditBuffer.clear();
+    FScrollPending = false;
     FModified = false;
     Notify(TDataChange::DataSetChanged);
 }
@@ -252,7 +253,10 @@ TField& TDataSet::Fields(int i) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    auto it = FFieldIndex.find(name.toLower());
+    // Names are mostly written as defined (lower case): look them up before folding the case.
+    auto it = FFieldIndex.find(name);
+    if (it != FFieldIndex.end()) return FFields[it->second].get();
+    it = FFieldIndex.find(name.toLower());
     return it == FFieldIndex.end() ? nullptr : FFields[it->second].get();
 }
 
@@ -303,6 +307,7 @@ QVariant TDataSet::ValueAt(int row, int field) const
 
 void TDataSet::Moved()
 {
+    FScrollPending = false;
     Notify(TDataChange::Scrolled);
     if (AfterScroll) AfterScroll(*this);
 }
@@ -375,10 +380,23 @@ TBookmark TDataSet::GetBookmark() const
     return r ? r->Id : InvalidBookmark;
 }
 
+int TDataSet::RecordIndexOf(TBookmark bm) const
+{
+    // Ids grow with every row added, so the records are sorted by id.
+    const auto it = std::lower_bound(FRecords.begin(), FRecords.end(), bm,
+                                     [](const TRecord& r, TBookmark id) { return r.Id < id; });
+    return it != FRecords.end() && it->Id == bm ? static_cast<int>(it - FRecords.begin()) : -1;
+}
+
 int TDataSet::ViewIndexOf(TBookmark bm) const
 {
+    const int record = RecordIndexOf(bm);
+    if (record < 0) return -1;
+    const int at = ViewPositionFor(record);
+    if (at < static_cast<int>(FView.size()) && FView[at] == record) return at;
+    // Values that do not order consistently (mixed types in a column) defeat the binary search.
     for (int i = 0; i < static_cast<int>(FView.size()); ++i)
-        if (FRecords[FView[i]].Id == bm) return i;
+        if (FView[i] == record) return i;
     return -1;
 }
 
@@ -423,24 +441,33 @@ void TDataSet::Edit()
 void TDataSet::Post()
 {
     RequireActive();
-    TBookmark posted;
-    if (FState == TDataSetState::Insert) {
-        posted = FNextId++;
-        FRecords.push_back({posted, FEditBuffer});
-    } else if (FState == TDataSetState::Edit) {
-        posted = FRecords[FView[FCurrent]].Id;
-        FRecords[FView[FCurrent]].Values = FEditBuffer;
-    } else {
-        return;
-    }
+    if (FState != TDataSetState::Insert && FState != TDataSetState::Edit) return;
     const bool inserted = FState == TDataSetState::Insert;
+    if (inserted) {
+        FRecords.push_back({FNextId++, std::move(FEditBuffer)});
+    } else {
+        FRecords[FView[FCurrent]].Values = std::move(FEditBuffer);
+    }
     FState = TDataSetState::Browse;
     FModified = false;
     FEditBuffer.clear();
-    RebuildView(posted);
+    // Only the posted row moves in the view; the others keep their places.
+    if (inserted) {
+        PlaceInView(static_cast<int>(FRecords.size()) - 1);
+    } else if (StaysInPlace(FCurrent)) {
+        FBof = FCurrent <= 0;
+        FEof = FView.empty();
+    } else {
+        const int record = FView[FCurrent];
+        FView.erase(FView.begin() + FCurrent);
+        PlaceInView(record);
+    }
     Notify(TDataChange::DataSetChanged);
     if (AfterPost) AfterPost(*this);
-    if (inserted) Moved();
+    if (inserted) {
+        if (FDisableCount > 0) FScrollPending = true;   // a bulk fill: once, when controls come back
+        else Moved();
+    }
 }
 
 void TDataSet::Cancel()
@@ -460,7 +487,9 @@ void TDataSet::Delete()
     const int recordIndex = FView[FCurrent];
     FRecords.erase(FRecords.begin() + recordIndex);
     const int keep = FCurrent;
-    RebuildView(InvalidBookmark);
+    FView.erase(FView.begin() + FCurrent);
+    for (int& v : FView)
+        if (v > recordIndex) --v;
     FCurrent = FView.empty() ? -1 : std::min(keep, static_cast<int>(FView.size()) - 1);
     FBof = FCurrent <= 0;
     FEof = FView.empty();
@@ -482,20 +511,51 @@ bool TDataSet::Accepts(const TRecord& r) const
     return !FFiltered || !FFilterExpr || FFilterExpr->Matches(r.Values, FCaseInsensitive);
 }
 
+bool TDataSet::ViewLess(int a, int b) const
+{
+    for (const auto& [field, descending] : FOrder) {
+        const int c = CompareValues(FRecords[a].Values.at(field), FRecords[b].Values.at(field), true);
+        if (c != 0) return descending ? c > 0 : c < 0;
+    }
+    return a < b;   // equal keys keep the table order
+}
+
+int TDataSet::ViewPositionFor(int record) const
+{
+    const auto it = FOrder.empty() ? std::lower_bound(FView.begin(), FView.end(), record)
+                                   : std::lower_bound(FView.begin(), FView.end(), record,
+                                                      [this](int a, int b) { return ViewLess(a, b); });
+    return static_cast<int>(it - FView.begin());
+}
+
+bool TDataSet::StaysInPlace(int at) const
+{
+    const int record = FView[at];
+    if (!Accepts(FRecords[record])) return false;
+    if (FOrder.empty()) return true;
+    const int last = static_cast<int>(FView.size()) - 1;
+    return (at == 0 || ViewLess(FView[at - 1], record)) && (at == last || ViewLess(record, FView[at + 1]));
+}
+
+void TDataSet::PlaceInView(int record)
+{
+    if (Accepts(FRecords[record])) {
+        const int at = ViewPositionFor(record);
+        FView.insert(FView.begin() + at, record);
+        FCurrent = at;
+    } else {
+        FCurrent = FView.empty() ? -1 : 0;
+    }
+    FBof = FCurrent <= 0;
+    FEof = FView.empty();
+}
+
 void TDataSet::RebuildView(TBookmark keep)
 {
     FView.clear();
     for (int i = 0; i < static_cast<int>(FRecords.size()); ++i)
         if (Accepts(FRecords[i])) FView.push_back(i);
-    if (!FOrder.empty()) {
-        std::stable_sort(FView.begin(), FView.end(), [this](int a, int b) {
-            for (const auto& [field, descending] : FOrder) {
-                const int c = CompareValues(FRecords[a].Values.at(field), FRecords[b].Values.at(field), true);
-                if (c != 0) return descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    if (!FOrder.empty()) std::sort(FView.begin(), FView.end(), [this](int a, int b) { return ViewLess(a, b); });
     const int at = keep == InvalidBookmark ? -1 : ViewIndexOf(keep);
     FCurrent = at >= 0 ? at : (FView.empty() ? -1 : 0);
     FBof = FCurrent <= 0;
@@ -570,7 +630,10 @@ void TDataSet::RemoveListener(int id) { FListeners.erase(id); }
 
 void TDataSet::EnableControls()
 {
-    if (FDisableCount > 0 && --FDisableCount == 0) Notify(TDataChange::DataSetChanged);
+    if (FDisableCount > 0 && --FDisableCount == 0) {
+        Notify(TDataChange::DataSetChanged);
+        if (FScrollPending && FState == TDataSetState::Browse) Moved();
+    }
 }
 
 void TDataSet::Notify(TDataChange change)

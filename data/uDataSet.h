@@ -145,6 +145,8 @@ public:
     TDataSetEvent AfterPost;
     int AddListener(TListener listener);
     void RemoveListener(int id);
+    // While controls are disabled, rows appended (a bulk fill) defer the after-scroll event:
+    // it fires once when controls come back. Explicit moves still fire at once.
     void DisableControls() { ++FDisableCount; }
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -172,6 +174,11 @@ private:
     void SetCurrentValue(int field, const QVariant& value);
     void RebuildView(TBookmark keep);
     bool Accepts(const TRecord& r) const;
+    bool ViewLess(int a, int b) const;      // view order: index fields, then table order
+    int ViewPositionFor(int record) const;   // where a record belongs in the view
+    void PlaceInView(int record);            // after posting: the record's own place, nothing else
+    bool StaysInPlace(int viewIndex) const;  // an edited row still passes the filter and keeps its order
+    int RecordIndexOf(TBookmark bm) const;
     int ViewIndexOf(TBookmark bm) const;
     void Moved();   // after-scroll event and listeners
     void RequireBrowse(const char* operation) const;
@@ -196,6 +203,7 @@ private:
     std::vector<std::pair<int, bool>> FOrder;   // field index, descending
 
     int FDisableCount = 0;
+    bool FScrollPending = false;
     std::map<int, TListener> FListeners;
     int FNextListener = 1;
 };

@@ -3,6 +3,7 @@
 #include "uExceptions.h"
 #include "uSqlText.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,19 @@ QVariant FromMysqlTime(const MYSQL_TIME& m, TFieldType type)
     if (!d.isValid()) return QVariant();   // zero dates read as NULL
     if (type == TFieldType::Date) return d;
     return QDateTime(d, t);
+}
+
+// DECIMAL text ("-12.345") as a double: correctly rounded and independent of the locale, like
+// QString::toDouble, without going through a QString for every value.
+double DecimalValue(const QByteArray& text)
+{
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end) return QString::fromLatin1(text).toDouble();
+    return value;
 }
 
 struct TColumn {
@@ -145,11 +159,17 @@ void TDbQuery::ReleaseStatement()
 void TDbQuery::SetSQL(const QString& sql)
 {
     Close();
+    FParams.clear();
+    if (sql == FSQL && !FSQL.isEmpty()) {
+        // The same text again: keep the prepared statement, start with unbound parameters.
+        for (const QString& n : FPlaceholderNames)
+            if (!FindParam(n)) FParams.push_back(std::make_unique<TParam>(n));
+        return;
+    }
     ReleaseStatement();
     FSQL = sql;
     FPlaceholderNames.clear();
     FPreparedText = ReplaceNamedParams(sql, &FPlaceholderNames);
-    FParams.clear();
     for (const QString& n : FPlaceholderNames)
         if (!FindParam(n)) FParams.push_back(std::make_unique<TParam>(n));
 }
@@ -295,10 +315,11 @@ void TDbQuery::ReadRows()
     std::vector<TFieldDef> defs(count);
     std::vector<TColumn> columns(count);
     std::vector<MYSQL_BIND> binds(count);
+    const bool tinyAsBoolean = FConnection->TinyIntAsBoolean();
     for (unsigned i = 0; i < count; ++i) {
         const MYSQL_FIELD& f = fields[i];
         TColumn& c = columns[i];
-        c.Type = FieldTypeOf(f, FConnection->TinyIntAsBoolean(), &c.Decimal, &c.Binary);
+        c.Type = FieldTypeOf(f, tinyAsBoolean, &c.Decimal, &c.Binary);
         defs[i] = {QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), c.Type, static_cast<int>(f.length)};
         MYSQL_BIND& b = binds[i];
         std::memset(&b, 0, sizeof b);
@@ -366,7 +387,7 @@ void TDbQuery::ReadRows()
                 } else {
                     bytes = QByteArray(c.Bytes.data(), static_cast<qsizetype>(c.Length));
                 }
-                if (c.Decimal) row[i] = QString::fromLatin1(bytes).toDouble();
+                if (c.Decimal) row[i] = DecimalValue(bytes);
                 else if (c.Binary) row[i] = bytes;
                 else row[i] = QString::fromUtf8(bytes);
                 break;

@@ -51,7 +51,8 @@ public:
     TDbConnection* Connection() const { return FConnection; }
     void SetConnection(TDbConnection* connection);
 
-    // Setting the text closes the query and drops the prepared statement and parameters.
+    // Setting the text closes the query and drops the parameters' values; a changed text also
+    // drops the prepared statement, the same text keeps it.
     void SetSQL(const QString& sql);
     const QString& SQL() const { return FSQL; }
 

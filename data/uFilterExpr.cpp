@@ -12,12 +12,15 @@ class TOperand {
 public:
     virtual ~TOperand() = default;
     virtual QVariant Value(const QVariantList& row) const = 0;
+    virtual int FieldIndex() const { return -1; }
+    virtual const QVariant* Constant() const { return nullptr; }
 };
 
 class TConstant : public TOperand {
 public:
     explicit TConstant(QVariant v) : FValue(std::move(v)) {}
     QVariant Value(const QVariantList&) const override { return FValue; }
+    const QVariant* Constant() const override { return &FValue; }
 private:
     QVariant FValue;
 };
@@ -26,6 +29,7 @@ class TFieldRef : public TOperand {
 public:
     explicit TFieldRef(int index) : FIndex(index) {}
     QVariant Value(const QVariantList& row) const override { return row.value(FIndex); }
+    int FieldIndex() const override { return FIndex; }
 private:
     int FIndex;
 };
@@ -34,13 +38,76 @@ private:
 
 enum class TCompareOp { Eq, Ne, Lt, Le, Gt, Ge, Like, NotLike, IsNull, IsNotNull };
 
+// A field compared with a constant is checked against a constant of known type, without
+// converting values through QVariant on every row; other values take the general way.
+class TTypedConstant {
+public:
+    enum class TKind { None, Integer, Real, Text };
+
+    void Bind(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::LongLong: FKind = TKind::Integer; FInt = v.toLongLong(); break;
+        case QMetaType::Double: FKind = TKind::Real; FReal = v.toDouble(); break;
+        case QMetaType::QString: FKind = TKind::Text; FText = v.toString(); break;
+        default: FKind = TKind::None; break;
+        }
+    }
+
+    // Same results as CompareValues(value, constant); false when the fast way does not apply.
+    bool Compare(const QVariant& value, bool ci, int* result) const
+    {
+        const int type = value.typeId();
+        switch (FKind) {
+        case TKind::Integer:
+            if (type == QMetaType::LongLong) return Set(result, Sign(*static_cast<const qint64*>(value.constData()), FInt));
+            if (type == QMetaType::Int) return Set(result, Sign<qint64>(*static_cast<const int*>(value.constData()), FInt));
+            if (type == QMetaType::Double) return Set(result, Sign(*static_cast<const double*>(value.constData()), double(FInt)));
+            return false;
+        case TKind::Real:
+            if (type == QMetaType::Double) return Set(result, Sign(*static_cast<const double*>(value.constData()), FReal));
+            if (type == QMetaType::LongLong) return Set(result, Sign(double(*static_cast<const qint64*>(value.constData())), FReal));
+            if (type == QMetaType::Int) return Set(result, Sign(double(*static_cast<const int*>(value.constData())), FReal));
+            return false;
+        case TKind::Text:
+            if (type != QMetaType::QString) return false;
+            return Set(result, Sign(QString::compare(*static_cast<const QString*>(value.constData()), FText,
+                                                     ci ? Qt::CaseInsensitive : Qt::CaseSensitive), 0));
+        default:
+            return false;
+        }
+    }
+
+private:
+    template <typename T>
+    static int Sign(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+    static bool Set(int* result, int v) { *result = v; return true; }
+
+    TKind FKind = TKind::None;
+    qint64 FInt = 0;
+    double FReal = 0;
+    QString FText;
+};
+
 class TComparison : public TFilterExpr {
 public:
     TComparison(std::unique_ptr<TOperand> l, TCompareOp op, std::unique_ptr<TOperand> r)
-        : FLeft(std::move(l)), FOp(op), FRight(std::move(r)) {}
+        : FLeft(std::move(l)), FOp(op), FRight(std::move(r))
+    {
+        if (FRight && FRight->Constant() && FLeft->FieldIndex() >= 0 && FOp != TCompareOp::Like && FOp != TCompareOp::NotLike) {
+            FField = FLeft->FieldIndex();
+            FConstant.Bind(*FRight->Constant());
+        }
+    }
 
     bool Matches(const QVariantList& row, bool ci) const override
     {
+        if (FField >= 0 && FField < row.size()) {
+            const QVariant& value = row.at(FField);
+            if (value.isNull()) return false;
+            int c = 0;
+            if (FConstant.Compare(value, ci, &c)) return Holds(c);
+        }
         const QVariant a = FLeft->Value(row);
         if (FOp == TCompareOp::IsNull) return a.isNull();
         if (FOp == TCompareOp::IsNotNull) return !a.isNull();
@@ -51,7 +118,12 @@ public:
         case TCompareOp::NotLike: return !LikeMatch(a.toString(), b.toString(), ci);
         default: break;
         }
-        const int c = CompareValues(a, b, ci);
+        return Holds(CompareValues(a, b, ci));
+    }
+
+private:
+    bool Holds(int c) const
+    {
         switch (FOp) {
         case TCompareOp::Eq: return c == 0;
         case TCompareOp::Ne: return c != 0;
@@ -63,10 +135,11 @@ public:
         }
     }
 
-private:
     std::unique_ptr<TOperand> FLeft;
     TCompareOp FOp;
     std::unique_ptr<TOperand> FRight;
+    int FField = -1;   // a field compared with a constant
+    TTypedConstant FConstant;
 };
 
 // A bare operand used as a condition: a field or constant that is true (True, non-zero).

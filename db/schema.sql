@@ -173,7 +173,9 @@ CREATE TABLE ge_stock_envasado (
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   id_user_creator INT NULL,
   KEY idx_stock_lote (id_lote),
-  KEY idx_stock_articulo (id_articulo, estado_fabricacion, id_almacen)
+  KEY idx_stock_articulo (id_articulo, estado_fabricacion, id_almacen),
+  -- The deficit calculation sums a warehouse's stock per article from this index alone.
+  KEY idx_stock_articulo_almacen (id_articulo, id_almacen, cantidad_unidades, cantidad_reservada)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ge_clientes_grupos (
@@ -230,7 +232,8 @@ CREATE TABLE ge_pedidos_lineas (
   id_articulo INT NOT NULL,
   cantidad DECIMAL(12,3) NOT NULL DEFAULT 0,
   KEY idx_pedidos_lineas_pedido (id_pedido),
-  KEY idx_pedidos_lineas_articulo (id_articulo)
+  -- Pending units per article: the lines of an article with their order and quantity.
+  KEY idx_pedidos_lineas_articulo (id_articulo, id_pedido, cantidad)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ge_series (

@@ -314,8 +314,9 @@ void TfEnviarDocumento::btnEnviarClick()
         UI().ShowError(QStringLiteral("No hay ningún archivo PDF adjunto para enviar."));
         return;
     }
+    // A folder is no attachment: the sending service would drop it and report success.
     for (const QString& path : FRutasPDF) {
-        if (!QFileInfo::exists(path)) {
+        if (!QFileInfo(path).isFile()) {
             UI().ShowError(QStringLiteral("El archivo adjunto no existe:\r\n") + path);
             return;
         }

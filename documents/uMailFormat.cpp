@@ -70,7 +70,13 @@ TMailAddress ParseEntry(const QString& entry)
     if (open >= 0 && close > open) {
         a.Address = entry.mid(open + 1, close - open - 1).trimmed();
         QString name = entry.left(open).trimmed();
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        const bool quoted = name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
+        // Text after the address, or another bracket in a bare name, is a second address that
+        // lacks its separator: refused rather than silently left out.
+        if (!entry.mid(close + 1).trimmed().isEmpty() ||
+            (!quoted && (name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('>')))))
+            throw EMailAddressError(QStringLiteral("Dirección de correo no válida: %1").arg(entry.trimmed()));
+        if (quoted) {
             name = name.mid(1, name.size() - 2);
             name.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         }

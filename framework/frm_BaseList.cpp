@@ -264,7 +264,14 @@ void TfrmBaseList::closeEvent(QCloseEvent* event)
 {
     FTmrSearch->stop();
     FOpened = false;
-    QDialog::closeEvent(event);
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmBaseList::reject()
+{
+    // Esc closes like the window's close: the pending search stops and a new opening starts anew.
+    close();
 }
 
 void TfrmBaseList::FormShow()
@@ -343,8 +350,10 @@ void TfrmBaseList::BuildAlphaFilter()
         bar->insertWidget(bar->count() - 1, b);
         return b;
     };
-    // Top to bottom: "*", "0-9", "A" ... "Z".
+    // Top to bottom: "*", "0-9", "A" ... "Z". "*" starts down, so the rows are not narrowed by
+    // a letter chosen in an earlier opening.
     button(QStringLiteral("*"), 15, 9, true)->setChecked(true);
+    FSelectedLetter.clear();
     button(QStringLiteral("0-9"), 15, 8, false);
     for (const QChar letter : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) button(QString(letter), 13, 8, false);
 }

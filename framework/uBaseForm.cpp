@@ -371,7 +371,22 @@ TButton* SideButton(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
-bool IsEditControl(const QObject* o) { return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o); }
+// The line edit inside a spin box, date picker or combo box is part of that control.
+QWidget* CompoundControl(const QObject* o)
+{
+    QObject* p = qobject_cast<const QLineEdit*>(o) ? o->parent() : nullptr;
+    return qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ? static_cast<QWidget*>(p) : nullptr;
+}
+
+// Date pickers and combo boxes count by their value against the snapshot, so typing into
+// their line edit is no edit of its own.
+bool IsEditControl(const QObject* o)
+{
+    if (qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o)) return true;
+    if (!qobject_cast<const QLineEdit*>(o)) return false;
+    const QWidget* compound = CompoundControl(o);
+    return !qobject_cast<const QDateTimeEdit*>(compound) && !qobject_cast<const QComboBox*>(compound);
+}
 
 bool EditModified(const QObject* o)
 {
@@ -606,6 +621,7 @@ void TfrmBase::DoShow()
 bool TfrmBase::IsTracked(QObject* component) const
 {
     auto* w = qobject_cast<QWidget*>(component);
+    if (QWidget* compound = CompoundControl(component)) w = compound;
     return !(w && Tag(w) == UntrackedTag);
 }
 
@@ -622,7 +638,7 @@ void TfrmBase::WireControls()
         } else if (auto* k = qobject_cast<QCheckBox*>(o)) {
             connect(k, &QCheckBox::toggled, this, &TfrmBase::EditorControlChange, Qt::UniqueConnection);
         } else if (auto* e = qobject_cast<QLineEdit*>(o)) {
-            if (!qobject_cast<QAbstractSpinBox*>(e->parent()) && !qobject_cast<QComboBox*>(e->parent())) {
+            if (!CompoundControl(e)) {
                 KeepModifiedOnTyping(e);
                 connect(e, &QLineEdit::textChanged, this, &TfrmBase::EditorControlChange, Qt::UniqueConnection);
             }

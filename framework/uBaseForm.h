@@ -12,6 +12,7 @@
 
 #include "uButton.h"
 #include "uDataSetGrid.h"
+#include "uDataSource.h"   // the grid hands out its QPointer<TDataSource>
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +24,6 @@
 class QPainter;
 class QTabWidget;
 class TDataSet;
-class TDataSource;
 class TField;
 class TfrmBase;
 

@@ -301,9 +301,14 @@ void TDBGrid::PrepareColumns()
         for (int i = 0; i < ColumnCount(); ++i)
             if (IsDateTimeFamily(ColumnInfo(i).FieldType) && ColumnInfo(i).HasField) m->SetColumnDisplayFormat(i, DateDisplayFormat);
     }
+    // Check-box columns get their painting; a column drawing that the screen gave stays.
     for (int i = 0; i < ColumnCount(); ++i) {
-        QAbstractItemDelegate* wanted = IsCheckBoxColumn(i) ? FCheckBoxDelegate : nullptr;
-        if (itemDelegateForColumn(i) != wanted) setItemDelegateForColumn(i, wanted);
+        QAbstractItemDelegate* current = itemDelegateForColumn(i);
+        if (IsCheckBoxColumn(i)) {
+            if (current != FCheckBoxDelegate) setItemDelegateForColumn(i, FCheckBoxDelegate);
+        } else if (current == FCheckBoxDelegate) {
+            setItemDelegateForColumn(i, nullptr);
+        }
     }
     WidenCheckBoxColumns();
 }

@@ -21,6 +21,15 @@ int ParseIntOr(const QString& text, int fallback)
     return ok ? v : fallback;
 }
 
+double ParseDecimalOr(const QString& text, double fallback)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok ? v : fallback;
+}
+
 int RoundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));   // the default rounding mode: to nearest, ties to even

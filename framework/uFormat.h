@@ -8,6 +8,9 @@
 QString FormatFixed(double value, int decimals);
 // Reads an integer typed by the user (trimmed); `fallback` when it is not one.
 int ParseIntOr(const QString& text, int fallback);
+// Reads a decimal typed with "," or "." as separator (every "," counts as "."); `fallback`
+// when it is not a number.
+double ParseDecimalOr(const QString& text, double fallback);
 // Rounds to the nearest integer, halves to even.
 int RoundHalfEven(double value);
 

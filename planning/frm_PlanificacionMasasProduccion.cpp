@@ -31,6 +31,14 @@
 
 namespace {
 
+// Combo boxes that list every recipe or product (thousands of entries): their width comes from
+// a fixed text length, so a layout pass does not shape the text of every entry.
+void SinMedirEntradas(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(24);
+}
+
 // What a tree node stands for; double click and F2 act on it.
 enum TNodeKind { nkNone = 0, nkPlan = 1, nkMasa = 2, nkSabor = 3 };
 constexpr int KindRole = Qt::UserRole;
@@ -172,6 +180,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     auto* sel = new QGridLayout(pnlSelReceta);
     lblRecetaPlan = NewLabel(pnlSelReceta, QStringLiteral("lblRecetaPlan"), QStringLiteral("Receta Principal / Base a Elaborar:"));
     cbbRecetaPlan = new TComboBox(pnlSelReceta, QStringLiteral("cbbRecetaPlan"));
+    SinMedirEntradas(cbbRecetaPlan);
     lblCantidadMasas = NewLabel(pnlSelReceta, QStringLiteral("lblCantidadMasas"), QStringLiteral("Cantidad de Masas a Producir:"));
     edtCantidadMasas = NewEdit(pnlSelReceta, QStringLiteral("edtCantidadMasas"), QStringLiteral("1"), true);
     btnAplicarMasas = NewButton(pnlSelReceta, QStringLiteral("btnAplicarMasas"), QStringLiteral(" Establecer Masas"));
@@ -230,6 +239,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
         for (const QString& item : PorcentajeItems) (*porcs[k])->AddItem(item);
         (*porcs[k])->SetItemIndex(k == 0 ? 0 : 4);
         *recetas[k] = new TComboBox(pnlSlots, QStringLiteral("cbbSlotReceta") + n);
+        SinMedirEntradas(*recetas[k]);
         *lotes[k] = NewEdit(pnlSlots, QStringLiteral("edtSlotLote") + n, QString(), false);
         slotGrid->addWidget(*labels[k], k, 0);
         slotGrid->addWidget(*porcs[k], k, 1);
@@ -383,6 +393,7 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(btnGenerarTodosLotes, &QPushButton::clicked, this, on(&T::btnGenerarTodosLotesClick));
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
     connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
+    connect(btnVerOrdenesFabricacion, &QPushButton::clicked, this, on(&T::btnVerOrdenesFabricacionClick));
 }
 
 namespace {
@@ -572,6 +583,11 @@ void TfrmPlanificacionMasasProduccion::cbbObradorChange()
 }
 
 void TfrmPlanificacionMasasProduccion::btnCerrarClick() { close(); }
+
+void TfrmPlanificacionMasasProduccion::btnVerOrdenesFabricacionClick()
+{
+    if (AbrirOrdenesFabricacion) AbrirOrdenesFabricacion(this);
+}
 
 // ---- catalogs -------------------------------------------------------------------------------
 

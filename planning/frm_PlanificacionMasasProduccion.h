@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -120,6 +121,10 @@ public:
     void cbbAlmacenChange();
     void cbbObradorChange();
     void btnCerrarClick();
+    void btnVerOrdenesFabricacionClick();
+    // Opens the manufacturing orders list for the screen; the program that carries the orders
+    // screens installs it (the planning library does not depend on them).
+    static inline std::function<void(QWidget* AOwner)> AbrirOrdenesFabricacion;
 
     void cbbRecetaPlanChange();
     void btnAplicarMasasClick();

@@ -271,6 +271,7 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
     const int obrador = GetObradorIdSeleccionado();
     const int usuario = UsuarioActual();
     const QDate fecha = dtpFechaLote->date();
+    const TControlsDisabled articulosQuiet(mtArticulos);   // the grid follows once, at the end
     const TBookmark volver = mtArticulos.GetBookmark();
     FilterByRecipe(mtArticulos, ARecetaId);
 
@@ -377,6 +378,7 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
     if (!UI().Confirm(QStringLiteral("¿Confirma que desea crear los lotes y stock envasado PENDIENTE para TODAS las recetas con déficit?")))
         return;
     int total = 0;
+    const TControlsDisabled recetasQuiet(mtRecetas), articulosQuiet(mtArticulos);
     const TBookmark volver = mtRecetas.GetBookmark();
     const int cuantas = mtRecetas.RecordCount();
     struct TProgressEnd {

@@ -263,4 +263,16 @@ TEST_F(QueryTest, QueryResultsFilterAndSortLikeMemoryTables)
     EXPECT_EQ(q.RecordCount(), 3);
 }
 
+TEST_F(QueryTest, BoundTextComparesWithLiteralsAndCasts)
+{
+    // A bound text parameter and a literal or CAST share the connection's collation.
+    TDbQuery q(dm->dbConn.get(), QStringLiteral("qryCollation"));
+    q.SetSQL(QStringLiteral("SELECT (CAST(123 AS CHAR) LIKE :p) AS a, ((CASE WHEN 1 = 1 THEN 'EN AMASADO' END) LIKE :p2) AS b"));
+    q.ParamByName(QStringLiteral("p")).SetAsString(QStringLiteral("%12%"));
+    q.ParamByName(QStringLiteral("p2")).SetAsString(QStringLiteral("%amasado%"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("a")).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("b")).AsInteger(), 1);
+}
+
 }  // namespace

@@ -177,13 +177,18 @@ TEST_F(EnviarDocumentoTest, SendChecksThenSendsAndCloses)
     Create();
     const QStringList files = Pdfs(3);
 
-    // A deleted attachment stops everything and keeps the dialog open.
-    frm->SetRutasPDF({files[0], exeDir.Path(QStringLiteral("pdf/borrado.pdf")), files[1]});
+    // A deleted attachment, or a folder in its place, stops everything and keeps the dialog open.
+    const QString borrado = exeDir.Path(QStringLiteral("pdf/borrado.pdf"));
+    const QString carpeta = QFileInfo(files[0]).absolutePath();
+    frm->SetRutasPDF({files[0], borrado, files[1]});
     frm->InitData(QString(), QStringLiteral("ana@cliente.test"), QString(), QStringLiteral("Pedido_123"), QString());
+    frm->btnEnviarClick();
+    frm->SetRutasPDF({files[0], carpeta});
     frm->btnEnviarClick();
     frm->SetRutasPDF({});
     frm->btnEnviarClick();
-    EXPECT_EQ(Shown(), QStringList({"error|El archivo adjunto no existe:\r\n" + exeDir.Path(QStringLiteral("pdf/borrado.pdf")),
+    EXPECT_EQ(Shown(), QStringList({"error|El archivo adjunto no existe:\r\n" + borrado,
+                                    "error|El archivo adjunto no existe:\r\n" + carpeta,
                                     "error|No hay ningún archivo PDF adjunto para enviar."}));
     EXPECT_EQ(frm->ModalResult(), mrNone);
 

@@ -64,6 +64,7 @@ TEST(MailAddresses, ListsSplitAtCommasAndSemicolonsOutsideQuotesAndBrackets)
         {"Ana Pérez <ana@cliente.test>; \"Ruiz, Luis\" <luis@cliente.test>", {"Ana Pérez", "Ruiz, Luis"},
          {"ana@cliente.test", "luis@cliente.test"}},
         {"\"Dice \\\"hola\\\"\" <x@y.test>", {"Dice \"hola\""}, {"x@y.test"}},
+        {"\"Caja <1>\" <x@y.test>", {"Caja <1>"}, {"x@y.test"}},
         {"   ", {}, {}},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,10 @@ TEST(MailAddresses, LineBreaksNulAndBrokenEntriesAreRefused)
 {
     for (const QString& text : {QStringLiteral("ana@x.test\r\nBcc: otro@x.test"), QStringLiteral("ana@x.test\nluis@x.test"),
                                 QStringLiteral("ana@x.test\rX"), QString::fromUtf16(u"ana@x.test\u0000b", 12),
-                                QStringLiteral("Ana <>"), QStringLiteral("ana @x.test")}) {
+                                QStringLiteral("Ana <>"), QStringLiteral("ana @x.test"),
+                                // a second address without its separator would be lost without a word
+                                QStringLiteral("Ana <ana@x.test> luis@x.test"), QStringLiteral("<ana@x.test> <luis@x.test>"),
+                                QStringLiteral("\"Ana <ana@x.test>, luis@x.test")}) {
         EXPECT_THROW(ParseAddressList(text), EMailAddressError) << text.toStdString();
     }
     try {

@@ -263,6 +263,39 @@ TEST_F(BaseFormTest, ChangeDetectionFollowsTheControlsRules)
     EXPECT_TRUE(SaveEnabled());
 }
 
+TEST_F(BaseFormTest, ADatePickerTypedIntoCountsByItsDate)
+{
+    auto* dtpDesde = Named<QDateEdit>(frm->pnlHeader, QStringLiteral("dtpDesde"));
+    dtpDesde->setGeometry(620, 10, 120, 25);
+    dtpDesde->setDate(QDate(2026, 1, 1));
+    SetTag(dtpDesde, UntrackedTag);
+    ShowExisting();
+    Activate();
+    const auto typeDay = [](QDateEdit* picker, const char* day) {
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(day));
+    };
+
+    // Typed over and typed back: the date equals the snapshot, so nothing is pending.
+    typeDay(frm->dtpFecha, "15");
+    EXPECT_EQ(frm->dtpFecha->date(), QDate(2026, 3, 15));
+    EXPECT_TRUE(SaveEnabled());
+    typeDay(frm->dtpFecha, "14");
+    EXPECT_EQ(frm->dtpFecha->date(), QDate(2026, 3, 14));
+    EXPECT_FALSE(frm->HasUnsavedChanges());
+    EXPECT_FALSE(SaveEnabled());
+
+    // A date picker with Tag 999 is out of change tracking, typed into or not.
+    typeDay(dtpDesde, "05");
+    EXPECT_EQ(dtpDesde->date(), QDate(2026, 1, 5));
+    EXPECT_FALSE(frm->HasUnsavedChanges());
+    frm->UpdateButtonStates();
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_TRUE(frm->Close()) << "no question on leaving";
+    EXPECT_TRUE(Questions().isEmpty());
+}
+
 TEST_F(BaseFormTest, MemoTypingCountsAndEnterInAMemoBreaksTheLine)
 {
     ShowExisting();

@@ -193,6 +193,19 @@ TEST_F(BaseListTest, FiltersNarrowTheFetchedRowsWithoutQueryingAgain)
     EXPECT_EQ(frm->Refreshes, 1) << "filters never query again";
 }
 
+TEST_F(BaseListTest, AReopenedListFiltersWhatItsAlphabetBarShows)
+{
+    frm->show();
+    Letter(QStringLiteral("B"))->click();
+    EXPECT_EQ(frm->lblRecordCount->text(), QStringLiteral("Registros: 3"));
+    EXPECT_TRUE(frm->close());
+    frm->show();
+    EXPECT_TRUE(Letter(QStringLiteral("*"))->isChecked()) << "the bar starts at all";
+    EXPECT_EQ(frm->FSelectedLetter, QString());
+    EXPECT_FALSE(frm->FQryMain->Filtered());
+    EXPECT_EQ(frm->lblRecordCount->text(), QStringLiteral("Registros: 5"));
+}
+
 TEST_F(BaseListTest, AnIntegerFlagFieldIsFilteredByNumbers)
 {
     frm->WithFilters = false;
@@ -341,6 +354,22 @@ TEST_F(BaseListTest, SurvivesShowMinimiseRestoreResizeAndClose)
     frm->resize(700, 500);
     EXPECT_TRUE(frm->close());
     EXPECT_FALSE(frm->isVisible());
+    frm->show();
+    EXPECT_EQ(frm->Refreshes, 2) << "a new opening refreshes again";
+}
+
+TEST_F(BaseListTest, EscapeClosesTheListLikeTheWindowsClose)
+{
+    frm->show();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->edtSearch->setFocus();
+    QTest::keyClicks(frm->edtSearch, QStringLiteral("b"));
+    ASSERT_TRUE(frm->FTmrSearch->isActive());
+    QTest::keyClick(frm->edtSearch, Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(frm->FTmrSearch->isActive()) << "no search runs for a closed list";
+    EXPECT_EQ(frm->Refreshes, 1);
     frm->show();
     EXPECT_EQ(frm->Refreshes, 2) << "a new opening refreshes again";
 }

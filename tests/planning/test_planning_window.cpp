@@ -347,3 +347,27 @@ TEST_F(PlanningWindowTest, ADatabaseErrorAtOpeningShowsAnErrorAndTheProgramGoesO
 }
 
 }  // namespace
+
+namespace {
+
+// With thousands of recipes and products, and names of any length, the selectors keep the
+// width of the window's layout: nothing measures every entry.
+TEST_F(PlanningWindowTest, LongCatalogsKeepTheSelectorsWithinTheWindow)
+{
+    Show();
+    const int ancho = frm->width();
+    const QString largo = QStringLiteral("Tarta de chocolate con avellanas y crema de pistacho ").repeated(6);
+    for (int i = 0; i < 3000; ++i) {
+        frm->cbbRecetaPlan->AddItem(largo + QString::number(i), 100000 + i);
+        frm->cbbSlotReceta1->AddItem(largo + QString::number(i), QVariant());
+    }
+    frm->cbbRecetaPlan->UserSelect(frm->cbbRecetaPlan->findData(5));
+    QApplication::processEvents();
+    EXPECT_EQ(frm->width(), ancho);
+    EXPECT_LE(frm->cbbRecetaPlan->sizeHint().width(), frm->width());
+    EXPECT_LE(frm->cbbSlotReceta1->sizeHint().width(), frm->width());
+    ExpectFooterInside();
+    frm->grab().save(QStringLiteral("/tmp/planificacion_catalogos_largos.png"));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Generates the benchmark's data set: recipes, articles, recipe products, pending orders and
+// their lines, packaged stock and earlier batches, as tab-separated files plus load.sql, which
+// loads them with LOAD DATA into the current database (schema already created).
+//
+//   bench_datagen S|M|L OUTDIR [SEED]
+//
+// S = 100 recipes, 2,000 articles, 30,000 order lines; M = 1,000 recipes, 20,000 articles,
+// 300,000 order lines; L = M with 1,500,000 order lines. The same seed gives the same files.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TSize {
+    int Recetas, Articulos, Lineas;
+};
+
+const char* const Palabras[] = {"Croissant", "Napolitana", "Brioche", "Ensaimada", "Rosquilla", "Magdalena", "Bizcocho",
+                                "Trenza",    "Palmera",    "Caracola", "Berlina",   "Cañada",    "Milhoja",   "Tarta",
+                                "Chocolate", "Crema",      "Nata",     "Pistacho",  "Avellana",  "Limón",     "Fresa",
+                                "Almendra",  "Canela",     "Yema",     "Manzana",   "Frambuesa", "Coco",      "Turrón"};
+constexpr int NumPalabras = sizeof Palabras / sizeof Palabras[0];
+
+class TWriter {
+public:
+    TWriter(const std::string& dir, const char* table) : FName(table)
+    {
+        const std::string path = dir + "/" + table + ".tsv";
+        FFile = std::fopen(path.c_str(), "w");
+        if (!FFile) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+    }
+    ~TWriter() { std::fclose(FFile); }
+    std::FILE* File() { return FFile; }
+
+private:
+    std::string FName;
+    std::FILE* FFile;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || std::strlen(argv[1]) != 1 || !std::strchr("SML", argv[1][0])) {
+        std::fprintf(stderr, "usage: %s S|M|L OUTDIR [SEED]\n", argv[0]);
+        return 2;
+    }
+    const TSize size = argv[1][0] == 'S' ? TSize{100, 2000, 30000}
+                     : argv[1][0] == 'M' ? TSize{1000, 20000, 300000}
+                                         : TSize{1000, 20000, 1500000};
+    const std::string dir = argv[2];
+    std::mt19937_64 rnd(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261213);
+    const auto uniform = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    const auto chance = [&rnd](double p) { return std::uniform_real_distribution<double>(0, 1)(rnd) < p; };
+    const auto palabra = [&] { return Palabras[uniform(0, NumPalabras - 1)]; };
+
+    {
+        TWriter w(dir, "ge_almacenes");
+        std::fputs("1\tAlmacén Central\t1\n2\tTienda Norte\t1\n3\tTienda Sur\t1\n", w.File());
+    }
+    {
+        TWriter w(dir, "ge_obradores");
+        std::fputs("1\tObrador Principal\t1\n2\tObrador Pastelería\t1\n", w.File());
+    }
+    {
+        TWriter w(dir, "ge_materias_primas");
+        std::fputs("3084\tMASA MADRE\t1\n3085\tHarina de fuerza\t1\n", w.File());
+    }
+
+    // Recipes: 3 mother dough, 22 first paste, 5 and one in fifty more are base doughs.
+    {
+        TWriter w(dir, "ob_recetas");
+        for (int id = 1; id <= size.Recetas; ++id) {
+            const bool madre = id == 3, base = id == 5 || id % 50 == 0;
+            std::string prefijo = chance(0.2) ? std::string("\\N") : std::string(1, char('A' + uniform(0, 25))) + char('A' + uniform(0, 25));
+            std::fprintf(w.File(), "%d\t%s %s %04d\t%d\t%d\t%s\t1\n", id,
+                         madre ? "MASA MADRE" : id == 22 ? "1er EMPASTE" : base ? "MASA BASE" : palabra(), palabra(), id,
+                         base ? 1 : 0, madre ? 1 : 0, prefijo.c_str());
+        }
+    }
+    {
+        TWriter procesos(dir, "ob_recetas_procesos"), ingredientes(dir, "ob_procesos_ingredientes");
+        for (int id = 1; id <= size.Recetas; ++id) {
+            if (id != 3 && id != 5 && id % 50 != 0) continue;
+            std::fprintf(procesos.File(), "%d\t%d\tAmasado\t1\n", id, id);
+            std::fprintf(ingredientes.File(), "%d\t%d\t3084\t%.3f\tkg\n", id, id, 1.0 + uniform(0, 100) / 100.0);
+        }
+    }
+
+    {
+        TWriter w(dir, "ge_articulos");
+        for (int id = 1; id <= size.Articulos; ++id)
+            std::fprintf(w.File(), "%d\tA%06d\t%s %s %s %d\t%.2f\t%d\n", id, id, palabra(), palabra(), palabra(), id,
+                         uniform(50, 900) / 100.0, chance(0.97) ? 1 : 0);
+    }
+    // Every article belongs to one ordinary recipe; one in twenty to a second one.
+    {
+        TWriter w(dir, "ob_recetas_productos");
+        int rp = 0;
+        const auto receta = [&](int articulo) {
+            int r = articulo % size.Recetas + 1;
+            if (r == 3 || r == 22) r = 1;
+            return r;
+        };
+        for (int a = 1; a <= size.Articulos; ++a) {
+            const int extra = chance(0.05) ? 1 : 0;
+            for (int k = 0; k <= extra; ++k) {
+                const int r = k == 0 ? receta(a) : receta(uniform(1, size.Articulos));
+                const char* activo = chance(0.98) ? "1" : "0";
+                if (chance(0.1)) std::fprintf(w.File(), "%d\t%d\t%d\t\\N\t%s\n", ++rp, r, a, activo);
+                else std::fprintf(w.File(), "%d\t%d\t%d\t%d\t%s\n", ++rp, r, a, uniform(0, 50) == 0 ? 0 : uniform(40, 300), activo);
+            }
+        }
+    }
+
+    // Orders of every state; about seven in ten lines are still to serve.
+    const int pedidos = size.Lineas / 10;
+    {
+        TWriter w(dir, "ge_pedidos");
+        const char* estados[] = {"PENDIENTE", "PENDIENTE", "PENDIENTE", "PENDIENTE", "PENDIENTE",
+                                 "CONFIRMADO", "CONFIRMADO", "SERVIDO", "SERVIDO", "ANULADO"};
+        for (int id = 1; id <= pedidos; ++id)
+            std::fprintf(w.File(), "%d\t%d\t2026-%02d-%02d\t2026-12-%02d\t%s\n", id, uniform(1, 500), uniform(1, 12), uniform(1, 28),
+                         uniform(1, 28), estados[uniform(0, 9)]);
+    }
+    {
+        TWriter w(dir, "ge_pedidos_lineas");
+        for (int id = 1; id <= size.Lineas; ++id)
+            std::fprintf(w.File(), "%d\t%d\t%d\t%d.%03d\n", id, uniform(1, pedidos), uniform(1, size.Articulos), uniform(1, 40),
+                         chance(0.1) ? 500 : 0);
+    }
+    // Packaged stock: about one row per article, spread over the warehouses and states.
+    {
+        TWriter w(dir, "ge_stock_envasado");
+        const char* estados[] = {"PENDIENTE", "EN AMASADO", "FINALIZADO"};
+        for (int id = 1; id <= size.Articulos; ++id) {
+            const int articulo = uniform(1, size.Articulos);
+            std::fprintf(w.File(), "%d\t%d\t%d\t\\N\t1\t%s\t%d\t0\t%s\t2026-11-30 08:00:00\t1\n", id, uniform(1, 3), articulo,
+                         estados[uniform(0, 2)], uniform(0, 400), chance(0.5) ? "\\N" : std::to_string(uniform(0, 40)).c_str());
+        }
+    }
+    // Earlier batches, so that the next code and today's count have rows to look at.
+    {
+        TWriter w(dir, "ge_lotes");
+        for (int id = 1; id <= size.Recetas * 5; ++id)
+            std::fprintf(w.File(), "%d\t%d\tL%07d\t%d\t\\N\t1\t2026-%02d-%02d\t\\N\t1\t1\t1\n", id, id, id, uniform(1, size.Recetas),
+                         uniform(1, 12), uniform(1, 28));
+    }
+
+    std::FILE* load = std::fopen((dir + "/load.sql").c_str(), "w");
+    if (!load) {
+        std::perror("load.sql");
+        return 1;
+    }
+    struct TLoad {
+        const char* Table;
+        const char* Columns;
+    };
+    const TLoad loads[] = {
+        {"ge_almacenes", "id, descripcion, activo"},
+        {"ge_obradores", "id, nombre, activo"},
+        {"ge_materias_primas", "id, descripcion, activo"},
+        {"ob_recetas", "id, descripcion, es_masa_base, es_masa_madre, prefijo_lote, activo"},
+        {"ob_recetas_procesos", "id, receta_id, descripcion, orden"},
+        {"ob_procesos_ingredientes", "id, proceso_id, id_materia_prima, cantidad_base, unidad"},
+        {"ge_articulos", "id, codigo, descripcion, precio, activo"},
+        {"ob_recetas_productos", "id, receta_id, articulo_id, unidades_base, activo"},
+        {"ge_pedidos", "id, cliente_id, fecha, fecha_entrega, estado"},
+        {"ge_pedidos_lineas", "id, id_pedido, id_articulo, cantidad"},
+        {"ge_stock_envasado", "id, id_almacen, id_articulo, id_lote, id_formato_presentacion, estado_fabricacion, "
+                              "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator"},
+        {"ge_lotes", "id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
+                     "id_user_creator, id_user_update"},
+    };
+    std::fputs("SET FOREIGN_KEY_CHECKS = 0;\nSET UNIQUE_CHECKS = 0;\n", load);
+    for (const TLoad& l : loads)
+        std::fprintf(load, "LOAD DATA LOCAL INFILE '%s/%s.tsv' INTO TABLE %s CHARACTER SET utf8mb4 (%s);\n", dir.c_str(), l.Table,
+                     l.Table, l.Columns);
+    std::fputs("ANALYZE TABLE ob_recetas, ob_recetas_productos, ge_articulos, ge_pedidos, ge_pedidos_lineas, ge_stock_envasado, "
+               "ge_lotes;\n",
+               load);
+    std::fclose(load);
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "frm_OrdenesFabricacion.h"
+#include "dmg_Main.h"
+#include "frm_MonitorFabricacion.h"
+#include "frm_OrdenesFabricacionEditor.h"
+#include "uDataSetGrid.h"
+#include "uDbQuery.h"
+#include "uExceptions.h"
+#include "uInstanciaAplicacion.h"
+#include "uOrdenFabricacionDb.h"
+#include "uOrdenesConsultas.h"
+#include "uUserInteraction.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CampoEstado = QStringLiteral("estado_nombre");
+
+void TextoMarino(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+TfrmOrdenesFabricacion::TfrmOrdenesFabricacion(QWidget* AOwner) : TfrmBaseList(AOwner)
+{
+    setObjectName(QStringLiteral("frmOrdenesFabricacion"));
+    setWindowTitle(QStringLiteral("Órdenes de Fabricación y Elaboración"));
+    CreateListComponents();
+}
+
+TfrmOrdenesFabricacion::~TfrmOrdenesFabricacion()
+{
+    if (FQryMain) FQryMain->AfterScroll = nullptr;
+}
+
+void TfrmOrdenesFabricacion::CreateListComponents()
+{
+    auto* search = static_cast<QHBoxLayout*>(pnlSearch->layout());
+    lblFiltroObrador = Named<QLabel>(pnlSearch, QStringLiteral("lblFiltroObrador"), QStringLiteral("  Obrador: "));
+    cbFiltroObrador = new TComboBox(pnlSearch, QStringLiteral("cbFiltroObrador"));
+    cbFiltroObrador->setFixedWidth(175);
+    btnMonitorLive = Named<QPushButton>(pnlSearch, QStringLiteral("btnMonitorLive"), QStringLiteral(" Monitor de Planta"));
+    btnMonitorLive->setFlat(true);
+    TextoMarino(btnMonitorLive);
+    const int after = search->indexOf(btnSearch) + 1;
+    search->insertWidget(after, lblFiltroObrador);
+    search->insertWidget(after + 1, cbFiltroObrador);
+    search->insertWidget(after + 2, btnMonitorLive);
+
+    // The grid shares its area with the preview of the current order.
+    auto* grid = static_cast<QHBoxLayout*>(pnlGrid->layout());
+    splPreview = Named<QSplitter>(pnlGrid, QStringLiteral("splPreview"), Qt::Horizontal);
+    grid->removeWidget(dbGridMain);
+    splPreview->addWidget(dbGridMain);
+    pnlPreviewArticulos = Named<QWidget>(splPreview, QStringLiteral("pnlPreviewArticulos"));
+    auto* preview = new QVBoxLayout(pnlPreviewArticulos);
+    preview->setContentsMargins(4, 0, 0, 0);
+    lblPreviewTitle = Named<QLabel>(pnlPreviewArticulos, QStringLiteral("lblPreviewTitle"),
+                                    QStringLiteral("  Árbol de Artículos a Producir (Orden Sel.):"));
+    TextoMarino(lblPreviewTitle);
+    tvListPreview = Named<QTreeWidget>(pnlPreviewArticulos, QStringLiteral("tvListPreview"));
+    tvListPreview->setHeaderHidden(true);
+    tvListPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvListPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvListPreview->setAllColumnsShowFocus(true);
+    btnEditarArticulosDesdeLista = Named<QPushButton>(pnlPreviewArticulos, QStringLiteral("btnEditarArticulosDesdeLista"),
+                                                      QStringLiteral("✎ Modificar Artículos y Cantidades..."));
+    TextoMarino(btnEditarArticulosDesdeLista);
+    preview->addWidget(lblPreviewTitle);
+    preview->addWidget(tvListPreview, 1);
+    preview->addWidget(btnEditarArticulosDesdeLista);
+    splPreview->addWidget(pnlPreviewArticulos);
+    splPreview->setStretchFactor(0, 1);
+    splPreview->setStretchFactor(1, 0);
+    grid->addWidget(splPreview, 1);
+    dbGridMain->setItemDelegateForColumn(6, new TEstadoOrdenDelegate(dbGridMain));
+
+    using T = TfrmOrdenesFabricacion;
+    const auto on = [this](void (T::*handler)()) { return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); }; };
+    connect(cbFiltroObrador, &QComboBox::activated, this, on(&T::cbFiltroObradorChange));
+    connect(btnMonitorLive, &QPushButton::clicked, this, on(&T::btnMonitorLiveClick));
+    connect(btnEditarArticulosDesdeLista, &QPushButton::clicked, this, on(&T::btnEditarArticulosDesdeListaClick));
+    connect(tvListPreview, &QTreeWidget::itemDoubleClicked, this, on(&T::btnEditClick));
+}
+
+void TfrmOrdenesFabricacion::FormShow()
+{
+    FDateFilterField = QStringLiteral("fecha");
+    if (cbFiltroObrador->Count() == 0) CargarFiltroObradores();
+    TfrmBaseList::FormShow();
+    // The preview keeps its width; the grid takes the rest.
+    constexpr int AnchoPreview = 580;
+    if (splPreview->width() > AnchoPreview) splPreview->setSizes({splPreview->width() - AnchoPreview, AnchoPreview});
+    pnlSearch->setVisible(true);
+    lblSearch->setText(QStringLiteral("Buscar Orden:"));
+    FQryMain->AfterScroll = [this](TDataSet&) { QryMainAfterScroll(); };
+    if (FQryMain->Active() && !FQryMain->IsEmpty()) MostrarArbolOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());
+}
+
+void TfrmOrdenesFabricacion::CargarFiltroObradores()
+{
+    cbFiltroObrador->setUpdatesEnabled(false);
+    cbFiltroObrador->ClearItems();
+    cbFiltroObrador->AddItem(QStringLiteral("[Todos los Obradores]"));
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryObradores"));
+    q.Open(QStringLiteral("SELECT id, nombre FROM ge_obradores WHERE activo = 1 ORDER BY nombre ASC"));
+    for (q.First(); !q.Eof(); q.Next())
+        cbFiltroObrador->AddItem(q.FieldByName(QStringLiteral("nombre")).AsString(), q.FieldByName(QStringLiteral("id")).AsInteger());
+    cbFiltroObrador->setUpdatesEnabled(true);
+    cbFiltroObrador->SetItemIndex(0);
+}
+
+void TfrmOrdenesFabricacion::cbFiltroObradorChange() { btnRefreshClick(); }
+
+void TfrmOrdenesFabricacion::btnRefreshClick()
+{
+    if (!FQryMain) return;
+    FQryMain->Close();
+    const int obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
+    const QString search = edtSearch->text().trimmed();
+    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty()));
+    if (obrador > 0) FQryMain->ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
+    if (!search.isEmpty()) FQryMain->ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));
+    DefinirColumnas();
+    FQryMain->Open();
+    DefinirColumnas();
+    if (!FQryMain->IsEmpty())
+        MostrarArbolOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    else
+        tvListPreview->clear();
+}
+
+void TfrmOrdenesFabricacion::DefinirColumnas()
+{
+    FGridColumns = {{QStringLiteral("id"), QStringLiteral("Nº Orden"), 65, TColumnAlignment::Default},
+                    {QStringLiteral("fecha"), QStringLiteral("Fecha"), 80, TColumnAlignment::Default},
+                    {QStringLiteral("obrador_nombre"), QStringLiteral("Obrador"), 130, TColumnAlignment::Default},
+                    {QStringLiteral("receta_nombre"), QStringLiteral("Receta / Producto"), 230, TColumnAlignment::Default},
+                    {QStringLiteral("numero_masas"), QStringLiteral("Masas"), 50, TColumnAlignment::Center},
+                    {QStringLiteral("multiplicador"), QStringLiteral("Factor"), 50, TColumnAlignment::Center},
+                    {CampoEstado, QStringLiteral("Estado"), 100, TColumnAlignment::Center},
+                    {QStringLiteral("hora_inicio"), QStringLiteral("H. Inicio"), 70, TColumnAlignment::Default},
+                    {QStringLiteral("hora_fin"), QStringLiteral("H. Fin"), 70, TColumnAlignment::Default},
+                    {QStringLiteral("temp_masa_final"), QStringLiteral("Temp. Masa"), 75, TColumnAlignment::Default},
+                    {QStringLiteral("tiempo_real_minutos"), QStringLiteral("Duración (min)"), 85, TColumnAlignment::Default}};
+    auto* model = qobject_cast<TDataSetTableModel*>(dbGridMain->model());
+    if (!model) return;
+    model->SetColumns(FGridColumns);
+    for (int i = 0; i < static_cast<int>(FGridColumns.size()); ++i) dbGridMain->setColumnWidth(i, FGridColumns[i].Width);
+}
+
+void TfrmOrdenesFabricacion::QryMainAfterScroll()
+{
+    if (FQryMain && FQryMain->Active() && !FQryMain->IsEmpty())
+        MostrarArbolOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    else
+        tvListPreview->clear();
+}
+
+void TfrmOrdenesFabricacion::MostrarArbolOrden(const QString& AElaboracionId)
+{
+    if (AElaboracionId.isEmpty() || !FQryMain || !FQryMain->Active() || FQryMain->IsEmpty()) {
+        tvListPreview->clear();
+        return;
+    }
+    MostrarArbol(tvListPreview, ArbolOrden(*dmgMain->dbConn, AElaboracionId,
+                                           FQryMain->FieldByName(QStringLiteral("receta_nombre")).AsString(),
+                                           FQryMain->FieldByName(QStringLiteral("numero_masas")).AsString(),
+                                           FQryMain->FieldByName(QStringLiteral("id_receta")).AsInteger()));
+}
+
+void TfrmOrdenesFabricacion::EditarOrden(const QString& AElaboracionId)
+{
+    TfrmOrdenesFabricacionEditor editor(nullptr);
+    editor.FElaboracionId = AElaboracionId;
+    if (UI().ShowModal(&editor) == mrOk) btnRefreshClick();
+}
+
+void TfrmOrdenesFabricacion::btnNewClick() { EditarOrden(QString()); }
+
+void TfrmOrdenesFabricacion::btnEditClick()
+{
+    if (!FQryMain || !FQryMain->Active() || FQryMain->IsEmpty()) return;
+    EditarOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());
+}
+
+void TfrmOrdenesFabricacion::btnEditarArticulosDesdeListaClick() { btnEditClick(); }
+
+void TfrmOrdenesFabricacion::btnDeleteClick()
+{
+    if (!FQryMain || !FQryMain->Active() || FQryMain->IsEmpty()) return;
+    if (!FQryMain->FieldByName(QStringLiteral("hora_fin")).IsNull()) {
+        UI().ShowInformation(QStringLiteral("No se puede eliminar una orden de fabricación que ya ha sido finalizada."));
+        return;
+    }
+    if (!UI().Confirm(QStringLiteral("¿Está seguro de que desea anular esta orden de fabricación?"))) return;
+    try {
+        EliminarOrdenFabricacion(*dmgMain, FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    } catch (const Exception& e) {
+        UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + e.Message());
+        return;
+    }
+    btnRefreshClick();
+}
+
+void TfrmOrdenesFabricacion::btnMonitorLiveClick()
+{
+    if (!frmMonitorFabricacion) {
+        frmMonitorFabricacion = new TfrmMonitorFabricacion(nullptr);
+        LiberarAlSalir(frmMonitorFabricacion);
+    }
+    frmMonitorFabricacion->show();
+    frmMonitorFabricacion->raise();
+    frmMonitorFabricacion->activateWindow();
+}
+
+void MostrarOrdenesFabricacion(QWidget* AOwner)
+{
+    TfrmOrdenesFabricacion lista(AOwner);
+    UI().ShowModal(&lista);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The manufacturing orders list: every order, newest first, with its state from its two
+// times, narrowed by workshop and by a search that also looks into shares, batches and the
+// recipe's articles; a preview tree of what the current order produces; new, edit and delete
+// through the order editor, and the live production monitor.
+
+#include "frm_BaseList.h"
+#include "uControls.h"
+
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+
+class TfrmOrdenesFabricacion : public TfrmBaseList {
+    Q_OBJECT
+public:
+    explicit TfrmOrdenesFabricacion(QWidget* AOwner = nullptr);
+    ~TfrmOrdenesFabricacion() override;
+
+    // ---- components -----------------------------------------------------------------------
+    QLabel* lblFiltroObrador;
+    TComboBox* cbFiltroObrador;
+    QPushButton* btnMonitorLive;
+    QSplitter* splPreview;
+    QWidget* pnlPreviewArticulos;
+    QLabel* lblPreviewTitle;
+    QTreeWidget* tvListPreview;
+    QPushButton* btnEditarArticulosDesdeLista;
+
+    // ---- handlers and operations -------------------------------------------------------------
+    void FormShow() override;
+    void CargarFiltroObradores();
+    void btnRefreshClick() override;
+    void btnNewClick() override;
+    void btnEditClick() override;
+    void btnDeleteClick() override;
+    void cbFiltroObradorChange();
+    void QryMainAfterScroll();
+    void MostrarArbolOrden(const QString& AElaboracionId);
+    void btnMonitorLiveClick();
+    void btnEditarArticulosDesdeListaClick();
+
+private:
+    void CreateListComponents();
+    void DefinirColumnas();
+    // Shows the editor on an order (empty: a new one); refreshes the list when it saved.
+    void EditarOrden(const QString& AElaboracionId);
+};
+
+// Opens the list the way the planning screen does without a host window: modally, owned by
+// `AOwner`, destroyed when closed.
+void MostrarOrdenesFabricacion(QWidget* AOwner);

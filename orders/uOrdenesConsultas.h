@@ -1,0 +1,54 @@
+#pragma once
+// The statements of the orders list and the production monitor, the preview tree of one order
+// and the colours of an order's state: shared by the list, the monitor and their tests.
+
+#include <QColor>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <vector>
+
+class TDbConnection;
+class QTreeWidget;
+
+// The state of an order, derived from its two times.
+QString SqlEstadoOrden();
+
+// The list's statement: the workshop condition and the search clause only when asked for
+// (parameters :obrador_id and :search).
+QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda);
+
+// The active products of a recipe (:receta_id) with their units per mass.
+QString SqlProductosActivosReceta();
+
+// The monitor's statement for one day (:fecha), optionally one workshop (:obrador).
+QString SqlMonitor(bool AConObrador);
+
+// One line of a preview tree and the lines under it.
+struct TNodoArbol {
+    QString Texto;
+    std::vector<TNodoArbol> Hijos;
+};
+
+// What the preview shows for an order: its shares with batch and article, else its recipe's
+// active articles, else a note that there is nothing.
+TNodoArbol ArbolOrden(TDbConnection& AConn, const QString& AElaboracionId, const QString& ARecetaNombre,
+                      const QString& ANumeroMasas, int ARecetaId);
+// Puts a tree into a tree view (cleared first) and expands it.
+void MostrarArbol(QTreeWidget* ATree, const TNodoArbol& ARaiz);
+
+// Background and text colour of a state cell; invalid colours for an unknown state.
+struct TColoresEstado {
+    QColor Fondo;
+    QColor Texto;
+};
+TColoresEstado ColoresEstadoOrden(const QString& AEstado);
+
+// Paints the state column of a grid in its state's colours.
+class TEstadoOrdenDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
