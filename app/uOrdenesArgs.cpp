@@ -41,6 +41,24 @@ private:
     int FPos = 0;
 };
 
+void ParseLista(TLector& in, TOrdenesArgs& a, bool conBusqueda)
+{
+    while (!in.AtEnd()) {
+        const QString option = in.Take();
+        if (option == QLatin1String("--obrador")) a.Obrador = Id(in.Value(option), QStringLiteral("obrador"));
+        else if (conBusqueda && option == QLatin1String("--buscar")) a.Buscar = in.Value(option);
+        else if (conBusqueda && option == QLatin1String("--xlsx")) a.Xlsx = in.Value(option);
+        else in.Unknown(option);
+    }
+}
+
+void ParseUnaOrden(TLector& in, TOrdenesArgs& a)
+{
+    in.Missing(in.AtEnd(), QStringLiteral("el número de la orden"));
+    a.Id = Id(in.Take(), QStringLiteral("número de orden"));
+    if (!in.AtEnd()) in.Unknown(in.Take());
+}
+
 void ParseEnviar(TLector& in, TOrdenesArgs& a)
 {
     bool cuerpo = false;
@@ -86,6 +104,10 @@ void ParseProbarSmtp(TLector& in, TOrdenesArgs& a)
 QString OrdenesUsage()
 {
     return QStringLiteral(
+        "  ordenes [--buscar TEXTO] [--obrador ID] [--xlsx FICHERO]\n"
+        "  orden ID\n"
+        "  anular-orden ID\n"
+        "  monitor [--obrador ID]\n"
         "  enviar --perfil ID --para DIRECCIONES [--cc DIRECCIONES] --asunto TEXTO (--cuerpo TEXTO | --cuerpo-archivo FICHERO) FICHERO...\n"
         "  probar-smtp --perfil ID\n");
 }
@@ -93,7 +115,19 @@ QString OrdenesUsage()
 bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArgs& a)
 {
     TLector in(orden, args);
-    if (orden == QLatin1String("enviar")) {
+    if (orden == QLatin1String("ordenes")) {
+        a.Orden = TOrden::Ordenes;
+        ParseLista(in, a, true);
+    } else if (orden == QLatin1String("orden")) {
+        a.Orden = TOrden::Orden;
+        ParseUnaOrden(in, a);
+    } else if (orden == QLatin1String("anular-orden")) {
+        a.Orden = TOrden::AnularOrden;
+        ParseUnaOrden(in, a);
+    } else if (orden == QLatin1String("monitor")) {
+        a.Orden = TOrden::Monitor;
+        ParseLista(in, a, false);
+    } else if (orden == QLatin1String("enviar")) {
         a.Orden = TOrden::Enviar;
         ParseEnviar(in, a);
     } else if (orden == QLatin1String("probar-smtp")) {

@@ -1,0 +1,109 @@
+#include "uOrdenesFabricacionConsola.h"
+
+#include "dmg_Main.h"
+#include "frm_MonitorFabricacion.h"
+#include "frm_OrdenesFabricacion.h"
+#include "frm_PrintOptions.h"
+#include "uConsola.h"
+#include "uDbQuery.h"
+#include "uExceptions.h"
+#include "uPlanificadorArgs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTableView>
+
+namespace {
+
+// The workshop of the order's own --obrador, else of the global one.
+std::optional<int> Obrador(const TPlanificadorArgs& a) { return a.Ordenes.Obrador ? a.Ordenes.Obrador : a.Obrador; }
+
+// The list as it opens, with the search typed before: its show ends with the refresh.
+void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a)
+{
+    {
+        const QSignalBlocker block(frm.edtSearch);
+        frm.edtSearch->setText(a.Ordenes.Buscar);
+    }
+    frm.FormShow();
+    if (const std::optional<int> obrador = Obrador(a)) {
+        SelectById(frm.cbFiltroObrador, *obrador, QStringLiteral("obrador"));
+        frm.cbFiltroObradorChange();
+    }
+}
+
+// The list on the order `id`, as a click on its row leaves it.
+void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id)
+{
+    if (!frm.FQryMain->Locate(QStringLiteral("id"), id))
+        throw Exception(QStringLiteral("No hay orden de fabricación con id %1").arg(id));
+}
+
+bool ExisteOrden(int id)
+{
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryOrden"));
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM ob_elaboraciones WHERE id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+    q.Open();
+    return q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+}
+
+}  // namespace
+
+int RunListaOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
+{
+    TfrmOrdenesFabricacion frm(nullptr);
+    AbrirLista(frm, a);
+    PrintGrid(*frm.dbGridMain);
+    if (!a.Ordenes.Xlsx.isEmpty()) {
+        // The list's "Imp./Exp" button, and in its print options dialog the spreadsheet export.
+        ui.OnShowModal = [&](QWidget* window) -> int {
+            auto* opciones = qobject_cast<TfrmPrintOptions*>(window);
+            if (!opciones) return mrCancel;
+            ui.SavePath = a.Ordenes.Xlsx;
+            opciones->btnExcelClick();
+            return opciones->ModalResult();
+        };
+        const auto clear = qScopeGuard([&] { ui.OnShowModal = {}; });
+        frm.btnPrintClick();
+    }
+    return 0;
+}
+
+int RunArbolOrden(const TPlanificadorArgs& a)
+{
+    TfrmOrdenesFabricacion frm(nullptr);
+    AbrirLista(frm, a);
+    SeleccionarOrden(frm, a.Ordenes.Id);
+    frm.MostrarArbolOrden(QString::number(a.Ordenes.Id));
+    PrintTreeNodes(frm.tvListPreview);
+    return 0;
+}
+
+int RunAnularOrden(const TPlanificadorArgs& a, TConsoleInteraction& ui)
+{
+    TfrmOrdenesFabricacion frm(nullptr);
+    AbrirLista(frm, a);
+    SeleccionarOrden(frm, a.Ordenes.Id);
+    frm.btnDeleteClick();   // the question is answered Yes
+    if (!ExisteOrden(a.Ordenes.Id)) return 0;
+    // The list refused (a finished order) or the delete failed: its plain message says why.
+    for (const QString& text : ui.Information) Err(text);
+    ui.Information.clear();
+    return 1;
+}
+
+int RunMonitor(const TPlanificadorArgs& a)
+{
+    TfrmMonitorFabricacion monitor(nullptr);
+    if (a.Fecha) monitor.SetFecha(*a.Fecha);
+    if (const std::optional<int> obrador = Obrador(a)) SelectById(monitor.cbbObrador, *obrador, QStringLiteral("obrador"));
+    monitor.RefrescarMonitor();
+    Out(QStringLiteral("Total: %1 | Pendientes: %2 | En amasado: %3 | Finalizadas: %4")
+            .arg(monitor.lblKpiTotalNum->text(), monitor.lblKpiPendNum->text(), monitor.lblKpiAmasandoNum->text(),
+                 monitor.lblKpiFinNum->text()));
+    PrintGrid(*monitor.dbgMonitor);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// `planificador ordenes`, `orden`, `anular-orden` and `monitor`: the manufacturing orders list
+// and the production monitor, run from the command line against the test database.
+
+#include "DbFixture.h"
+#include "PlanificadorRun.h"
+#include "TempDir.h"
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Orders of 9 March: 1 waiting with two shares, 2 being kneaded, 3 finished with two weighed
+// lots; order 4 of the day before, of a recipe without products.
+const char* const Datos = R"SQL(
+INSERT INTO ge_almacenes (id, descripcion, activo) VALUES (1, 'Almacén Central', 1);
+INSERT INTO ge_obradores (id, nombre, activo) VALUES (1, 'Obrador Norte', 1), (2, 'Obrador Sur', 1);
+INSERT INTO ob_recetas (id, descripcion, es_masa_base, es_masa_madre, prefijo_lote, activo) VALUES
+  (10, 'Panettone Clásico', 0, 0, 'C', 1), (11, 'Pan Dulce', 0, 0, 'D', 1), (12, 'Masa Vacía', 0, 0, 'V', 1);
+INSERT INTO ge_articulos (id, codigo, descripcion, activo) VALUES (101, 'A', 'Clásico 1 kg', 1), (102, 'B', 'Chocolate 1 kg', 1);
+INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base, activo) VALUES (10, 101, 189, 1), (11, 102, 100, 1);
+INSERT INTO ob_elaboraciones (id, tipo, fecha, id_obrador, id_receta, numero_masas, multiplicador, hora_inicio, hora_fin,
+  temp_masa_final, tiempo_real_minutos, observaciones) VALUES
+  (1, 'segundo_empaste', '2026-03-09', 1, 10, 2, 1.5, NULL, NULL, NULL, NULL, 'Turno de noche'),
+  (2, 'segundo_empaste', '2026-03-09', 2, 11, 1, 1, '08:00:00', NULL, 26.5, NULL, NULL),
+  (3, 'segundo_empaste', '2026-03-09', 1, 10, 1, 1, '06:00:00', '07:30:00', 27.25, 90, NULL),
+  (4, 'segundo_empaste', '2026-03-08', 1, 12, 1, 1, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha) VALUES
+  (50, 7, 'C09A0007', 10, 101, 1, '2026-03-09'), (51, 8, 'C09A0008', 10, NULL, 1, '2026-03-09');
+INSERT INTO ob_elaboraciones_reparto (id, elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES
+  (1, 1, 'Clásico', 60, 227, 50), (2, 1, 'Pasas', 40, 151, 51);
+INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, estado_fabricacion, cantidad_unidades) VALUES (1, 101, 50, 'PENDIENTE', 227);
+INSERT INTO ob_lotes_consumidos (elaboracion_id, lote_consumido_id, cantidad, unidad) VALUES (3, 900, 12.5, 'kg'), (3, 901, 3, 'kg');
+)SQL";
+
+const QString CabeceraLista = QStringLiteral(
+    "id\tfecha\tobrador_nombre\treceta_nombre\tnumero_masas\tmultiplicador\testado_nombre\thora_inicio\thora_fin\ttemp_masa_final\t"
+    "tiempo_real_minutos");
+const QString Orden1 = QStringLiteral("1\t2026-03-09\tObrador Norte\tPanettone Clásico\t2\t1.5\tPENDIENTE\t\t\t\t");
+const QString Orden2 = QStringLiteral("2\t2026-03-09\tObrador Sur\tPan Dulce\t1\t1\tEN AMASADO\t08:00:00\t\t26.5\t");
+const QString Orden3 = QStringLiteral("3\t2026-03-09\tObrador Norte\tPanettone Clásico\t1\t1\tFINALIZADA\t06:00:00\t07:30:00\t27.25\t90");
+const QString Orden4 = QStringLiteral("4\t2026-03-08\tObrador Norte\tMasa Vacía\t1\t1\tPENDIENTE\t\t\t\t");
+
+class PlanificadorOrdenesTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Exec(QString::fromUtf8(Datos));
+    }
+
+    TProgramRun Run(const QStringList& args) { return RunPlanificador(DatabaseName, args, QStringLiteral("planificador")); }
+    int Count(const QString& sql) { return Scalar(sql).toInt(); }
+};
+
+TEST_F(PlanificadorOrdenesTest, OrdenesPrintsTheListAfterItsRefresh)
+{
+    struct Case {
+        QStringList args;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {{"ordenes"}, {Orden3, Orden2, Orden1, Orden4}},
+        {{"ordenes", "--buscar", "EN AMASADO"}, {Orden2}},
+        {{"ordenes", "--buscar", "c09a0007"}, {Orden1}},                 // a share's batch code
+        {{"ordenes", "--buscar", "Chocolate"}, {Orden2}},                // an article of the recipe
+        {{"ordenes", "--obrador", "2"}, {Orden2}},
+        {{"--obrador", "1", "ordenes", "--buscar", "Panettone"}, {Orden3, Orden1}},
+        {{"ordenes", "--buscar", "nada de esto"}, {}},
+    };
+    for (const Case& c : cases) {
+        const TProgramRun run = Run(c.args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out, QStringList{CabeceraLista} + c.rows) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(PlanificadorOrdenesTest, OrdenesXlsxExportsEveryRowAsThePrintOptionsDo)
+{
+    TempDir dir;
+    const QString xlsx = dir.Path(QStringLiteral("ordenes.xlsx"));
+    const TProgramRun run = Run({"ordenes", "--xlsx", xlsx});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out.last(), QStringLiteral("Los datos se han exportado correctamente a Excel."));
+    const TXlsxSheet sheet = ReadXlsx(xlsx);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A1")).Value, QStringLiteral("Nº Orden"));
+    EXPECT_TRUE(sheet.Cells.value(QStringLiteral("A1")).Bold);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("G1")).Value, QStringLiteral("Estado"));
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("G2")).Value, QStringLiteral("FINALIZADA"));
+    EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A6")));
+    QStringList ids;
+    for (int r = 2; r <= 5; ++r) ids << sheet.Cells.value(QStringLiteral("A%1").arg(r)).Value;
+    EXPECT_EQ(ids, (QStringList{"3", "2", "1", "4"}));
+}
+
+TEST_F(PlanificadorOrdenesTest, OrdenPrintsThePreviewTree)
+{
+    const TProgramRun conRepartos = Run({"orden", "1"});
+    EXPECT_EQ(conRepartos.ExitCode, 0) << conRepartos.Err.toStdString();
+    EXPECT_EQ(conRepartos.Out, (QStringList{QStringLiteral("📁 Orden #1: Panettone Clásico [2 Masas]"),
+                                           QStringLiteral("  📦 Clásico (60.0%) ➔ 227 uds [Lote: C09A0007]"),
+                                           QStringLiteral("    🏷️ Art: 101 - Clásico 1 kg [PENDIENTE]"),
+                                           QStringLiteral("  📦 Pasas (40.0%) ➔ 151 uds [Lote: C09A0008]")}));
+
+    const TProgramRun deLaReceta = Run({"orden", "3"});
+    EXPECT_EQ(deLaReceta.Out, (QStringList{QStringLiteral("📁 Orden #3: Panettone Clásico [1 Masas]"),
+                                          QStringLiteral("  🏷️ Art: 101 - Clásico 1 kg (189 uds/masa)")}));
+
+    const TProgramRun vacia = Run({"orden", "4"});
+    EXPECT_EQ(vacia.Out, (QStringList{QStringLiteral("📁 Orden #4: Masa Vacía [1 Masas]"),
+                                     QStringLiteral("  ℹ️ Sin artículos o repartos definidos")}));
+
+    const TProgramRun ninguna = Run({"orden", "99"});
+    EXPECT_EQ(ninguna.ExitCode, 1);
+    EXPECT_EQ(ninguna.Err, QStringLiteral("ERROR: No hay orden de fabricación con id 99\n"));
+}
+
+TEST_F(PlanificadorOrdenesTest, AnularOrdenDeletesAnUnfinishedOrderAndRefusesAFinishedOne)
+{
+    const TProgramRun finalizada = Run({"anular-orden", "3"});
+    EXPECT_EQ(finalizada.ExitCode, 1);
+    EXPECT_EQ(finalizada.Err, QStringLiteral("No se puede eliminar una orden de fabricación que ya ha sido finalizada.\n"));
+    EXPECT_TRUE(finalizada.Out.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 3")), 1);
+
+    const TProgramRun pendiente = Run({"anular-orden", "1"});
+    EXPECT_EQ(pendiente.ExitCode, 0) << pendiente.Err.toStdString();
+    EXPECT_EQ(pendiente.Err, QString());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 1")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones_reparto WHERE elaboracion_id = 1")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ge_stock_envasado")), 0) << "its PENDIENTE stock goes with it";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")), 2) << "its batches stay";
+
+    EXPECT_EQ(Run({"anular-orden", "1"}).Err, QStringLiteral("ERROR: No hay orden de fabricación con id 1\n"));
+}
+
+TEST_F(PlanificadorOrdenesTest, MonitorCountsTheDaysOrdersAndListsThemKneadingFirst)
+{
+    const QString cabecera = QStringLiteral(
+        "id\tobrador_nombre\treceta_nombre\tnumero_masas\tmultiplicador\testado_nombre\thora_inicio\thora_fin\ttemp_masa_final\t"
+        "consumos_count");
+    struct Case {
+        QStringList args;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {{"--fecha", "2026-03-09", "monitor"},
+         {QStringLiteral("Total: 3 | Pendientes: 1 | En amasado: 1 | Finalizadas: 1"), cabecera,
+          QStringLiteral("2\tObrador Sur\tPan Dulce\t1\t1\tEN AMASADO\t08:00:00\t\t26.5\t0"),
+          QStringLiteral("1\tObrador Norte\tPanettone Clásico\t2\t1.5\tPENDIENTE\t\t\t\t0"),
+          QStringLiteral("3\tObrador Norte\tPanettone Clásico\t1\t1\tFINALIZADA\t06:00:00\t07:30:00\t27.25\t2")}},
+        {{"--fecha", "2026-03-09", "monitor", "--obrador", "1"},
+         {QStringLiteral("Total: 2 | Pendientes: 1 | En amasado: 0 | Finalizadas: 1"), cabecera,
+          QStringLiteral("1\tObrador Norte\tPanettone Clásico\t2\t1.5\tPENDIENTE\t\t\t\t0"),
+          QStringLiteral("3\tObrador Norte\tPanettone Clásico\t1\t1\tFINALIZADA\t06:00:00\t07:30:00\t27.25\t2")}},
+        {{"--fecha", "2026-03-10", "monitor"}, {QStringLiteral("Total: 0 | Pendientes: 0 | En amasado: 0 | Finalizadas: 0"), cabecera}},
+    };
+    for (const Case& c : cases) {
+        const TProgramRun run = Run(c.args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out, c.out) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(Run({"monitor", "--obrador", "9"}).Err, QStringLiteral("ERROR: No hay obrador con id 9\n"));
+}
+
+TEST_F(PlanificadorOrdenesTest, WrongUsageOfTheOrdersExitsWithTwo)
+{
+    const QList<QStringList> cases = {{"ordenes", "--xlsx"}, {"ordenes", "--obrador", "norte"}, {"ordenes", "5"}, {"orden"},
+                                      {"orden", "uno"}, {"anular-orden", "1", "2"}, {"monitor", "--buscar", "x"}};
+    for (const QStringList& args : cases) {
+        const TProgramRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("Uso: planificador"))) << args.join(' ').toStdString();
+    }
+}
+
+}  // namespace
