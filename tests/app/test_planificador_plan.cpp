@@ -98,7 +98,9 @@ TEST_F(PlanificadorPlanTest, GuardarWritesThePlanThenTheSheetAsTextAndPdf)
     EXPECT_TRUE(leidas.contains(
         QStringLiteral("Fecha de Producción: 09/03/2026 | Obrador: Obrador Uno | Consolidado de fabricación y materias primas")));
     for (const QString& linea : lineas)
-        if (!linea.trimmed().isEmpty()) EXPECT_TRUE(leidas.contains(linea.simplified())) << linea.toStdString();
+        if (!linea.trimmed().isEmpty()) {
+            EXPECT_TRUE(leidas.contains(linea.simplified())) << linea.toStdString();
+        }
 
     // A second night's plan of the same date numbers its masses and batches after the first.
     const TProgramRun segunda = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --masas 1 --plantilla 100 --guardar"));
