@@ -251,6 +251,7 @@ int TScriptedUserInteraction::ShowModal(QWidget* window)
     const bool answered = Take(Request(TRequestKind::ShowModal, window ? window->windowTitle() : QString(),
                                        window ? window->objectName() : QString()),
                                &a);
+    if (answered && a.Act && window) return a.Act(window);
     return answered ? a.Result : mrCancel;
 }
 

@@ -97,9 +97,12 @@ public:
     struct TAnswer {
         int Result = mrOk;    // modal result, or mrOk/mrCancel for dialogs
         QString Value;        // input text or chosen path
+        // For a modal window: acts on it as the user would and returns its modal result.
+        std::function<int(QWidget*)> Act;
     };
 
-    void Expect(int result, const QString& value = {}) { FAnswers.push_back({result, value}); }
+    void Expect(int result, const QString& value = {}) { FAnswers.push_back({result, value, {}}); }
+    void ExpectModal(std::function<int(QWidget*)> act) { FAnswers.push_back({mrCancel, {}, std::move(act)}); }
     // Plain information/warning/error messages need no queued answer when this is on.
     bool AutoAcknowledgeMessages = false;
 

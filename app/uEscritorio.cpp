@@ -1,0 +1,18 @@
+#include "uEscritorio.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#ifndef PASTELERIAS_VERSION
+#define PASTELERIAS_VERSION "0"
+#endif
+
+void PrepararAplicacionEscritorio()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Pastelerias"));
+    QCoreApplication::setApplicationName(QStringLiteral("pasteleria"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PASTELERIAS_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Planificación de Producción"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pasteleria"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/iconos/pasteleria.svg")));
+}
