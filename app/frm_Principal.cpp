@@ -17,8 +17,10 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -27,13 +29,13 @@ const QString KeyEstado = QStringLiteral("VentanaPrincipal/Estado");
 const QString KeyUsuario = QStringLiteral("Usuario/Id");
 const QString KeyEmpresa = QStringLiteral("Empresa/Id");
 
-QAction* NewAction(QObject* parent, const QString& name, const QString& caption, const QKeySequence& shortcut,
-                   const QString& icon = {})
+QAction* NewAction(QWidget* parent, const QString& name, const QString& caption, const QKeySequence& shortcut,
+                   QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
 {
     auto* a = new QAction(caption, parent);
     a->setObjectName(name);
     a->setShortcut(shortcut);
-    if (!icon.isEmpty()) a->setIcon(QIcon::fromTheme(icon));
+    if (icon != QStyle::SP_CustomBase) a->setIcon(parent->style()->standardIcon(icon));
     a->setToolTip(shortcut.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, shortcut.toString(QKeySequence::NativeText)));
     return a;
 }
@@ -62,24 +64,39 @@ TfrmPrincipal::~TfrmPrincipal()
 
 void TfrmPrincipal::CreateComponents()
 {
-    pgcPrincipal = Named<QTabWidget>(this, QStringLiteral("pgcPrincipal"));
+    pnlCentral = Named<QWidget>(this, QStringLiteral("pnlCentral"));
+    auto* central = new QVBoxLayout(pnlCentral);
+    central->setContentsMargins(0, 0, 0, 0);
+    pgcPrincipal = Named<QTabWidget>(pnlCentral, QStringLiteral("pgcPrincipal"));
     pgcPrincipal->setTabsClosable(true);
     pgcPrincipal->setMovable(true);
     pgcPrincipal->setDocumentMode(true);
-    setCentralWidget(pgcPrincipal);
+    central->addWidget(pgcPrincipal);
+    // What the empty work area says, until a screen is opened.
+    lblBienvenida = Named<QLabel>(pnlCentral, QStringLiteral("lblBienvenida"));
+    lblBienvenida->setAlignment(Qt::AlignCenter);
+    lblBienvenida->setTextFormat(Qt::RichText);
+    lblBienvenida->setText(QStringLiteral(
+        "<p><img src=\":/iconos/pasteleria.svg\" width=\"96\" height=\"96\"></p>"
+        "<p style=\"font-size:16pt\">Planificación de masas y producción</p>"
+        "<p>Producción &gt; <b>Planificación por receta</b> (Ctrl+1): masas, lotes y reparto de sabores.<br>"
+        "Producción &gt; <b>Cálculo por pedidos pendientes</b> (Ctrl+2): déficit y lotes desde los pedidos.</p>"));
+    central->addWidget(lblBienvenida, 1);
+    setCentralWidget(pnlCentral);
+    MostrarBienvenida();
 
     miPlanificacion = NewAction(this, QStringLiteral("miPlanificacion"), QStringLiteral("&Planificación por receta"),
-                                QKeySequence(Qt::CTRL | Qt::Key_1), QStringLiteral("x-office-spreadsheet"));
+                                QKeySequence(Qt::CTRL | Qt::Key_1), QStyle::SP_FileDialogDetailedView);
     miCalculoPedidos = NewAction(this, QStringLiteral("miCalculoPedidos"), QStringLiteral("&Cálculo por pedidos pendientes..."),
-                                 QKeySequence(Qt::CTRL | Qt::Key_2), QStringLiteral("view-refresh"));
+                                 QKeySequence(Qt::CTRL | Qt::Key_2), QStyle::SP_BrowserReload);
     miConfigConexion = NewAction(this, QStringLiteral("miConfigConexion"), QStringLiteral("Configuración de la &conexión..."),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStringLiteral("network-server"));
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStyle::SP_DriveNetIcon);
     miCerrarPestana = NewAction(this, QStringLiteral("miCerrarPestana"), QStringLiteral("Cerrar &pestaña"),
                                 QKeySequence(Qt::CTRL | Qt::Key_W));
     miSalir = NewAction(this, QStringLiteral("miSalir"), QStringLiteral("&Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-                        QStringLiteral("application-exit"));
+                        QStyle::SP_DialogCloseButton);
     miAcercaDe = NewAction(this, QStringLiteral("miAcercaDe"), QStringLiteral("&Acerca de..."), QKeySequence(Qt::CTRL | Qt::Key_F1),
-                           QStringLiteral("help-about"));
+                           QStyle::SP_MessageBoxInformation);
 
     mnuArchivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
     mnuArchivo->setObjectName(QStringLiteral("mnuArchivo"));
@@ -124,8 +141,16 @@ void TfrmPrincipal::ConnectHandlers()
     connect(miAcercaDe, &QAction::triggered, this, on(&TfrmPrincipal::miAcercaDeClick));
     connect(miSalir, &QAction::triggered, this, &QWidget::close);
     connect(cbbEmpresa, &QComboBox::activated, this, on(&TfrmPrincipal::cbbEmpresaChange));
+    connect(pgcPrincipal, &QTabWidget::currentChanged, this, [this] { MostrarBienvenida(); });
     connect(pgcPrincipal, &QTabWidget::tabCloseRequested, this,
             [this](int index) { RunHandler([this, index] { CerrarPestana(pgcPrincipal, index); }); });
+}
+
+void TfrmPrincipal::MostrarBienvenida()
+{
+    const bool vacio = pgcPrincipal->count() == 0;
+    pgcPrincipal->setVisible(!vacio);
+    lblBienvenida->setVisible(vacio);
 }
 
 // ---- window state -------------------------------------------------------------------------

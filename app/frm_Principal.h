@@ -20,7 +20,9 @@ public:
     ~TfrmPrincipal() override;
 
     // ---- components -----------------------------------------------------------------------
+    QWidget* pnlCentral;
     QTabWidget* pgcPrincipal;
+    QLabel* lblBienvenida;
     QMenu *mnuArchivo, *mnuProduccion, *mnuAyuda;
     QToolBar* tbPrincipal;
     QAction *miPlanificacion, *miCalculoPedidos, *miConfigConexion, *miCerrarPestana, *miSalir, *miAcercaDe;
@@ -53,6 +55,7 @@ private:
     void RestaurarVentana();
     void GuardarVentana() const;
     void SeleccionarEmpresa(int AIndex);
+    void MostrarBienvenida();   // the empty work area shows a welcome instead of no tabs
 
     TdmgMain& FDataModule;
 };
