@@ -196,6 +196,32 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
     EXPECT_TRUE(about.Text.contains(DatabaseName));
 }
 
+TEST_F(DesktopTest, EntriesAnswerTheirKeyboardShortcuts)
+{
+    LoadDemo();
+    OpenMain();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTest::keyClick(frm.get(), Qt::Key_1, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(frm->pgcPrincipal->count(), 1) << "Ctrl+1 opens the planning tab";
+    QTest::keyClick(frm.get(), Qt::Key_1, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(frm->pgcPrincipal->count(), 1) << "and finds it the second time";
+    QTest::keyClick(frm.get(), Qt::Key_W, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(frm->pgcPrincipal->count(), 0) << "Ctrl+W closes it";
+
+    ui->Expect(mrCancel);
+    QTest::keyClick(frm.get(), Qt::Key_2, Qt::ControlModifier);
+    ui->Expect(mrCancel);
+    QTest::keyClick(frm.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QStringList opened;
+    for (const TInteractionRequest& r : ui->Requests())
+        if (r.Kind == TRequestKind::ShowModal) opened << r.Text;
+    EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(), "frmPlanificacionMasasProduccion frmConfigConexion");
+}
+
 TEST_F(DesktopTest, SurvivesMinimisingRestoringResizingAndClosing)
 {
     LoadDemo();
@@ -325,7 +351,7 @@ TEST_F(DesktopTest, UncaughtErrorsShowInAnErrorBoxAndTheProgramGoesOn)
     QStringList errors;
     for (const TInteractionRequest& r : ui->Requests())
         if (r.Kind == TRequestKind::Message && r.MessageKind == TMessageKind::Error) errors << r.Text;
-    EXPECT_EQ(errors, QStringList({QStringLiteral("Fallo del programa"), QStringLiteral("fallo de la biblioteca")}));
+    EXPECT_EQ(errors.join(QLatin1Char('|')).toStdString(), "Fallo del programa|fallo de la biblioteca");
 }
 
 // Start-up and the connection dialog, on a data module whose executable folder is the test's,
