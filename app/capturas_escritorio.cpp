@@ -78,17 +78,17 @@ int main(int argc, char** argv)
         ok = plan && Guardar(&principal, carpeta, QStringLiteral("planificacion-por-receta")) && ok;
 
         const auto capturar = [&](const QString& nombre) {
-            return [&, nombre](QWidget* w) {
+            ui.OnShowModal = [&, nombre](QWidget* w) {
                 w->show();
                 Esperar(w);
                 ok = Guardar(w, carpeta, nombre) && ok;
                 w->close();
-                return int(mrCancel);
             };
+            ui.Expect(mrCancel);
         };
-        ui.ExpectModal(capturar(QStringLiteral("calculo-por-pedidos")));
+        capturar(QStringLiteral("calculo-por-pedidos"));
         principal.miCalculoPedidosClick();
-        ui.ExpectModal(capturar(QStringLiteral("configuracion-conexion")));
+        capturar(QStringLiteral("configuracion-conexion"));
         principal.miConfigConexionClick();
         if (!ui.Unexpected().isEmpty() || ui.PendingAnswers() > 0) {
             std::fprintf(stderr, "ERROR: no se abrieron todas las pantallas\n");

@@ -6,6 +6,7 @@
 #include "uArranque.h"
 #include "uControls.h"
 #include "uHostWindow.h"
+#include "uUIAutoScaler.h"
 #include "uUserInteraction.h"
 
 #include <QAction>
@@ -54,12 +55,14 @@ TfrmPrincipal::TfrmPrincipal(TdmgMain& ADataModule, QWidget* AOwner) : QMainWind
     TAppTheme::ApplyToForm(this);
     RestaurarVentana();
     SetHostMainWindow(this);
+    TUIAutoScaler::SetMainForm(this);   // secondary screens open on this window's monitor
     ActualizarEstado();
 }
 
 TfrmPrincipal::~TfrmPrincipal()
 {
     if (HostMainWindow() == this) SetHostMainWindow(nullptr);
+    if (TUIAutoScaler::MainForm() == this) TUIAutoScaler::SetMainForm(nullptr);
 }
 
 void TfrmPrincipal::CreateComponents()

@@ -1,28 +1,43 @@
 #include "uAppTheme.h"
+#include "uTextMatch.h"
+#include "uUserInteraction.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
 
-// Screens name Windows fonts; elsewhere they map to what the machine has.
-void MapWindowsFonts()
+// The line edit inside an editable combo box or a spin box belongs to that control, not to
+// the form.
+bool IsStandaloneEdit(const QLineEdit* edit)
+{
+    const QObject* parent = edit->parent();
+    return !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent);
+}
+
+}  // namespace
+
+void TAppTheme::MapWindowsFonts()
 {
     static bool done = false;
     if (done) return;
     done = true;
     const QStringList families = QFontDatabase::families();
-    if (!families.contains(QStringLiteral("Segoe UI")))
-        QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    const QStringList sans{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")};
+    for (const QString& name : {QStringLiteral("Segoe UI"), QStringLiteral("Segoe UI Semibold")})
+        if (!families.contains(name)) QFont::insertSubstitutions(name, sans);
     if (!families.contains(QStringLiteral("Consolas")))
         QFont::insertSubstitutions(QStringLiteral("Consolas"), {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Mono")});
 }
-
-}  // namespace
 
 void TAppTheme::ApplyToForm(QWidget* AForm)
 {
@@ -37,4 +52,59 @@ void TAppTheme::ApplyToForm(QWidget* AForm)
     if (QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         palette.setColor(QPalette::Window, QColor(230, 230, 230));
     AForm->setPalette(palette);
+}
+
+bool TAppTheme::IsUpperCaseExcludedForm(const QString& className)
+{
+    for (const char* excluded : {"TfrmEnviosConfig", "TfrmFichaTecnicaEditor", "TfrmUsuariosEditor", "TfrmUsuarios", "TfrmLogin"})
+        if (className.compare(QLatin1String(excluded), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool TAppTheme::KeepsMixedCase(const QString& componentName)
+{
+    return ContainsAny(componentName.toLower(),
+                       {"email", "correo", "web", "url", "pass", "pwd", "clave", "contrase", "user", "usuario", "login", "token",
+                        "host", "apikey", "iamodelo", "modelo", "obs", "alergeno", "ingrediente"});
+}
+
+bool TAppTheme::IsUpperCaseEdit(const QLineEdit* edit)
+{
+    return edit && qobject_cast<const TUpperCaseValidator*>(edit->validator());
+}
+
+void TAppTheme::ApplyUpperCaseToEdits(QWidget* AForm)
+{
+    if (!AForm || IsUpperCaseExcludedForm(QString::fromLatin1(AForm->metaObject()->className()))) return;
+    for (QLineEdit* edit : AForm->findChildren<QLineEdit*>()) {
+        if (!IsStandaloneEdit(edit) || KeepsMixedCase(edit->objectName()) || IsUpperCaseEdit(edit)) continue;
+        edit->setValidator(new TUpperCaseValidator(edit->validator(), edit));
+    }
+}
+
+bool TAppTheme::SwitchTheme(const QString& AStyleName)
+{
+    QStyle* style = QStyleFactory::create(AStyleName.trimmed());
+    if (!style) {
+        UI().ShowError(QStringLiteral("No se encuentra el estilo visual \"%1\". Estilos disponibles: %2.")
+                           .arg(AStyleName, QStyleFactory::keys().join(QStringLiteral(", "))));
+        return false;
+    }
+    QApplication::setStyle(style);
+    return true;
+}
+
+TUpperCaseValidator::TUpperCaseValidator(const QValidator* inner, QObject* parent) : QValidator(parent), FInner(inner) {}
+
+QValidator::State TUpperCaseValidator::validate(QString& input, int& pos) const
+{
+    input = input.toUpper();
+    if (pos > input.size()) pos = static_cast<int>(input.size());
+    return FInner ? FInner->validate(input, pos) : Acceptable;
+}
+
+void TUpperCaseValidator::fixup(QString& input) const
+{
+    input = input.toUpper();
+    if (FInner) FInner->fixup(input);
 }

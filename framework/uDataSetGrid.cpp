@@ -9,9 +9,11 @@
 
 namespace {
 
-QString FormatCell(const QVariant& v)
+QString FormatCell(const QVariant& v, const QString& dateFormat)
 {
     if (v.isNull()) return {};
+    if (!dateFormat.isEmpty() && (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime))
+        return v.toDateTime().toString(dateFormat);
     switch (v.typeId()) {
     case QMetaType::Double: {
         QString text = QString::number(v.toDouble(), 'g', 15);
@@ -49,7 +51,15 @@ void TDataSetTableModel::SetColumns(std::vector<TGridColumn> columns)
 {
     beginResetModel();
     FColumns = std::move(columns);
+    FDisplayFormats.clear();
     endResetModel();
+}
+
+void TDataSetTableModel::SetColumnDisplayFormat(int column, const QString& format)
+{
+    if (column < 0 || column >= static_cast<int>(FColumns.size()) || FDisplayFormats.value(column) == format) return;
+    FDisplayFormats.insert(column, format);
+    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const
@@ -65,7 +75,7 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 QString TDataSetTableModel::DisplayText(int row, int column) const
 {
     const TField* f = FDataSet->FindField(FColumns.at(column).FieldName);
-    return f ? FormatCell(FDataSet->ValueAt(row, f->Index())) : QString();
+    return f ? FormatCell(FDataSet->ValueAt(row, f->Index()), FDisplayFormats.value(column)) : QString();
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
@@ -75,6 +85,10 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(index.row(), index.column());
+    case RawValueRole: {
+        const TField* f = FDataSet->FindField(c.FieldName);
+        return f ? FDataSet->ValueAt(index.row(), f->Index()) : QVariant();
+    }
     case Qt::TextAlignmentRole: {
         TColumnAlignment a = c.Alignment;
         if (a == TColumnAlignment::Default) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -20,6 +21,9 @@ struct TGridColumn {
     int Width = 64;
     TColumnAlignment Alignment = TColumnAlignment::Default;
 };
+
+// Item role that gives a cell's value as stored (for painting check boxes and the like).
+inline constexpr int RawValueRole = Qt::UserRole + 1;
 
 // How one cell is drawn; an invalid colour keeps the grid's.
 struct TCellStyle {
@@ -37,6 +41,9 @@ public:
 
     void SetColumns(std::vector<TGridColumn> columns);
     const std::vector<TGridColumn>& Columns() const { return FColumns; }
+    // Qt pattern for the column's date and date-time values ("dd/MM/yyyy"); empty keeps the default.
+    void SetColumnDisplayFormat(int column, const QString& format);
+    TDataSet* DataSet() const { return FDataSet; }
     void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -52,6 +59,7 @@ private:
     TDataSet* FDataSet;
     int FListener = 0;
     std::vector<TGridColumn> FColumns;
+    QHash<int, QString> FDisplayFormats;
     TCellStyler FStyler;
 };
 

@@ -247,11 +247,11 @@ QString TScriptedUserInteraction::SelectFolder(const QString& caption, const QSt
 
 int TScriptedUserInteraction::ShowModal(QWidget* window)
 {
+    if (OnShowModal && window) OnShowModal(window);
     TAnswer a;
     const bool answered = Take(Request(TRequestKind::ShowModal, window ? window->windowTitle() : QString(),
                                        window ? window->objectName() : QString()),
                                &a);
-    if (answered && a.Act && window) return a.Act(window);
     return answered ? a.Result : mrCancel;
 }
 

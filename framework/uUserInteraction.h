@@ -97,14 +97,14 @@ public:
     struct TAnswer {
         int Result = mrOk;    // modal result, or mrOk/mrCancel for dialogs
         QString Value;        // input text or chosen path
-        // For a modal window: acts on it as the user would and returns its modal result.
-        std::function<int(QWidget*)> Act;
     };
 
-    void Expect(int result, const QString& value = {}) { FAnswers.push_back({result, value, {}}); }
-    void ExpectModal(std::function<int(QWidget*)> act) { FAnswers.push_back({mrCancel, {}, std::move(act)}); }
+    void Expect(int result, const QString& value = {}) { FAnswers.push_back({result, value}); }
     // Plain information/warning/error messages need no queued answer when this is on.
     bool AutoAcknowledgeMessages = false;
+    // Called with each window shown modally, while it is "open": a test looks at it, shows it
+    // or clicks its buttons there.
+    std::function<void(QWidget*)> OnShowModal;
 
     const QList<TInteractionRequest>& Requests() const { return FRequests; }
     const QStringList& Unexpected() const { return FUnexpected; }

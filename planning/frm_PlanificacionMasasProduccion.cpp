@@ -4,6 +4,7 @@
 #include "uDataSetGrid.h"
 #include "uExceptions.h"
 #include "uFormat.h"
+#include "uGuards.h"
 #include "uPlanRules.h"
 #include "uUserInteraction.h"
 
@@ -28,18 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Sets a flag for one scope and clears it again, also when an error leaves the scope.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 // What a tree node stands for; double click and F2 act on it.
 enum TNodeKind { nkNone = 0, nkPlan = 1, nkMasa = 2, nkSabor = 3 };

@@ -7,6 +7,7 @@
 #include "uControls.h"
 #include "uExceptions.h"
 #include "uHostWindow.h"
+#include "uUIAutoScaler.h"
 
 #include <QDir>
 #include <QLabel>
@@ -151,9 +152,9 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
 
     // Calculation from pending orders: the screen, modal, on the automatic tab for the company.
     bool shown = false;
-    ui->ExpectModal([&](QWidget* w) {
+    ui->OnShowModal = [&](QWidget* w) {
         auto* s = qobject_cast<TfrmPlanificacionMasasProduccion*>(w);
-        if (!s) return int(mrCancel);
+        ASSERT_NE(s, nullptr);
         shown = true;
         EXPECT_EQ(s->EmpresaId(), dm->CurrentCompanyId.toInt());
         s->show();
@@ -164,16 +165,16 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
         EXPECT_GT(s->mtRecetas.RecordCount(), 0) << "the demo's pending orders were calculated";
         CheckEveryPage(s, QStringLiteral("calculo-pedidos"));
         s->close();
-        return int(mrCancel);
-    });
+    };
+    ui->Expect(mrCancel);
     frm->miCalculoPedidosClick();
     EXPECT_TRUE(shown);
 
     // Connection settings.
     shown = false;
-    ui->ExpectModal([&](QWidget* w) {
+    ui->OnShowModal = [&](QWidget* w) {
         auto* d = qobject_cast<TfrmConfigConexion*>(w);
-        if (!d) return int(mrCancel);
+        ASSERT_NE(d, nullptr);
         shown = true;
         d->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
@@ -182,11 +183,12 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
         EXPECT_FALSE(d->lblError->isVisible()) << "no error to show";
         CheckEveryPage(d, QStringLiteral("configuracion-conexion"));
         d->btnCancelar->click();
-        return d->property("ModalResult").toInt();
-    });
+    };
+    ui->Expect(mrCancel);
     frm->miConfigConexionClick();
     EXPECT_TRUE(shown);
     EXPECT_EQ(LastMessage(*ui).Caption, QString()) << "cancelled: nothing to tell";
+    ui->OnShowModal = nullptr;
 
     ui->AutoAcknowledgeMessages = true;
     frm->miAcercaDeClick();
@@ -252,6 +254,7 @@ TEST_F(DesktopTest, MostrarEnPestanaReusesATabByCaption)
 {
     OpenMain();
     EXPECT_EQ(HostMainWindow(), frm.get());
+    EXPECT_EQ(TUIAutoScaler::MainForm(), frm.get());
     const QString caption = TfrmPrincipal::CaptionPlanificacion();
     auto* first = MostrarEnPestana<TfrmPlanificacionMasasProduccion>(frm.get(), caption);
     auto* again = MostrarEnPestana<TfrmPlanificacionMasasProduccion>(frm.get(), caption);
@@ -365,19 +368,21 @@ protected:
         rightPassword = qgetenv("PASTELERIAS_DB_PASSWORD");
     }
 
-    // Types a password and the test's database, saves, and returns the dialog's modal result;
-    // `errors` collects the error each showing of the dialog carried.
-    std::function<int(QWidget*)> Enter(const QString& password, QStringList& errors)
+    // Each showing of the dialog: records the error it carries, types the next of `passwords`
+    // and the test's database and saves (the scripted answer is OK for each).
+    void EnterInTurn(const QStringList& passwords, QStringList& errors)
     {
-        return [this, password, &errors](QWidget* w) {
+        ui->OnShowModal = [this, passwords, &errors](QWidget* w) {
             auto* d = qobject_cast<TfrmConfigConexion*>(w);
-            if (!d) return int(mrCancel);
+            ASSERT_NE(d, nullptr);
+            ASSERT_LT(errors.size(), passwords.size()) << "shown more often than expected";
+            d->edtPassword->setText(passwords.at(errors.size()));
             errors << (d->lblError->isVisibleTo(d) ? d->lblError->text() : QString());
-            d->edtPassword->setText(password);
             d->edtBaseDatos->setText(DatabaseName);
             d->btnGuardar->click();
-            return d->property("ModalResult").toInt();
+            EXPECT_EQ(d->property("ModalResult").toInt(), int(mrOk));
         };
+        for (int i = 0; i < passwords.size(); ++i) ui->Expect(mrOk);
     }
 
     TempDir exeFolder;
@@ -389,8 +394,7 @@ TEST_F(ConnectionTest, WrongPasswordAsksUntilTheEnteredOneConnectsAndSavesItScra
     const QByteArray wrong("no-es-la-clave");
     TdmgMain module(nullptr, exeFolder.Path());
     QStringList errors;
-    ui->ExpectModal(Enter(QStringLiteral("tampoco-es-la-clave"), errors));
-    ui->ExpectModal(Enter(QString::fromUtf8(rightPassword), errors));
+    EnterInTurn({QStringLiteral("tampoco-es-la-clave"), QString::fromUtf8(rightPassword)}, errors);
     {
         EnvGuard password("PASTELERIAS_DB_PASSWORD", &wrong);
         ASSERT_TRUE(ConectarAlArrancar(module));
@@ -445,7 +449,7 @@ TEST_F(ConnectionTest, CancellingLeavesTheProgramOpenWithoutConnection)
 
     // The settings entry connects later.
     QStringList errors;
-    ui->ExpectModal(Enter(QString::fromUtf8(rightPassword), errors));
+    EnterInTurn({QString::fromUtf8(rightPassword)}, errors);
     principal.miConfigConexionClick();
     EXPECT_TRUE(module.dbConn->Connected());
     EXPECT_TRUE(principal.miPlanificacion->isEnabled());
