@@ -75,6 +75,7 @@ TdmgMain::TdmgMain(QObject* owner, const QString& exeDir)
     dbConn = std::make_unique<TDbConnection>(QStringLiteral("dbConn"));
     dbConn->DriverLink = &PhysMySQLDriverLink;
     qryExec = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
+    frxInforme = std::make_unique<TReport>();
     qryLotes = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryLotes"));
     qryLotes->SetSQL(QStringLiteral("select * from ge_lotes"));
     qryProductos = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryProductos"));

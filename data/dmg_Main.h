@@ -4,6 +4,7 @@
 
 #include "uDbConnection.h"
 #include "uDbQuery.h"
+#include "uReportModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,6 +27,8 @@ public:
     std::unique_ptr<TDbQuery> qryProductos;
     std::unique_ptr<TDbQuery> qryAlbaranes;
     std::unique_ptr<TDbQuery> qryEmpresas;
+    // The report the screens fill in code and hand to the print options dialog.
+    std::unique_ptr<TReport> frxInforme;
 
     // Context set by the host application.
     QString CurrentUserId;
