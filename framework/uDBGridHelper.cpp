@@ -18,7 +18,7 @@ namespace uDBGridHelper {
 
 namespace {
 
-constexpr int IndicatorWidth = 15;
+constexpr int IndicatorWidth = GridIndicatorWidth;
 constexpr int FitMargin = 6;
 constexpr int CheckBoxMinimum = 40;
 constexpr int CheckBoxTitlePadding = 20;

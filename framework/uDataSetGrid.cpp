@@ -1,5 +1,6 @@
 #include "uDataSetGrid.h"
 #include "uDataSet.h"
+#include "uFormat.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -36,6 +37,7 @@ TDataSetTableModel::TDataSetTableModel(TDataSet* dataSet, QObject* parent) : QAb
 {
     FListener = FDataSet->AddListener([this](TDataChange change) {
         if (change != TDataChange::Scrolled) DataSetChanged();
+        CurrentRowMoved();
     });
 }
 
@@ -45,6 +47,17 @@ void TDataSetTableModel::DataSetChanged()
 {
     beginResetModel();
     endResetModel();
+}
+
+void TDataSetTableModel::CurrentRowMoved()
+{
+    const int row = FDataSet->Active() && !FDataSet->IsEmpty() ? FDataSet->RecNo() - 1 : -1;
+    if (row == FIndicatorRow) return;
+    const int old = FIndicatorRow;
+    FIndicatorRow = row;
+    // Only the two rows whose mark changes are repainted.
+    for (int r : {old, row})
+        if (r >= 0 && r < rowCount()) emit headerDataChanged(Qt::Vertical, r, r);
 }
 
 void TDataSetTableModel::SetColumns(std::vector<TGridColumn> columns)
@@ -74,6 +87,16 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 
 QString TDataSetTableModel::DisplayText(int row, int column) const
 {
+    const TGridColumn& c = FColumns.at(column);
+    const TField* f = FDataSet->FindField(c.FieldName);
+    if (!f) return {};
+    const QVariant v = FDataSet->ValueAt(row, f->Index());
+    if (c.Decimals >= 0 && !v.isNull() && IsNumberField(f->DataType())) return FormatFixed(v.toDouble(), c.Decimals);
+    return FormatCell(v, FDisplayFormats.value(column));
+}
+
+QString TDataSetTableModel::FullText(int row, int column) const
+{
     const TField* f = FDataSet->FindField(FColumns.at(column).FieldName);
     return f ? FormatCell(FDataSet->ValueAt(row, f->Index()), FDisplayFormats.value(column)) : QString();
 }
@@ -85,6 +108,11 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        // The whole value, for cells that round it or are too narrow for it.
+        const QString text = FullText(index.row(), index.column());
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case RawValueRole: {
         const TField* f = FDataSet->FindField(c.FieldName);
         return f ? FDataSet->ValueAt(index.row(), f->Index()) : QVariant();
@@ -116,7 +144,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return {};
+    if (orientation == Qt::Vertical) return section == FIndicatorRow ? IndicatorMark() : QString();
     return section < static_cast<int>(FColumns.size()) ? FColumns[section].Title : QString();
 }
 
@@ -139,6 +167,14 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    // Whole-row selection would draw every title in bold, wider than its column.
+    view->horizontalHeader()->setHighlightSections(false);
+    // The indicator column (the row header, shown unless the grid hides it): narrow, marking
+    // the current row.
+    view->verticalHeader()->setHighlightSections(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    view->verticalHeader()->setFixedWidth(GridIndicatorWidth);
     for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
 
     // The dataset's current row shows as the selected row...

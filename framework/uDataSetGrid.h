@@ -2,6 +2,7 @@
 // Shows a dataset in a QTableView: one table model over the dataset's visible rows, columns
 // defined in code, the grid's current row following the dataset's and the user's choice of
 // row moving the dataset. A cell-style hook colours cells the way a grid's draw handler would.
+// The row header is the grid's indicator column: it marks the dataset's current row.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -20,7 +21,11 @@ struct TGridColumn {
     QString Title;
     int Width = 64;
     TColumnAlignment Alignment = TColumnAlignment::Default;
+    int Decimals = -1;   // fixed decimals for a number; -1 shows the value as it is
 };
+
+// Width of a grid's indicator column.
+inline constexpr int GridIndicatorWidth = 15;
 
 // Item role that gives a cell's value as stored (for painting check boxes and the like).
 inline constexpr int RawValueRole = Qt::UserRole + 1;
@@ -51,20 +56,26 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The text a cell shows.
+    // The text a cell shows, and the whole value (its tool tip) when the column rounds it.
     QString DisplayText(int row, int column) const;
+    QString FullText(int row, int column) const;
+    // What the indicator column shows on a row.
+    static QString IndicatorMark() { return QStringLiteral("\u25B6"); }
 
 private:
     void DataSetChanged();
+    void CurrentRowMoved();
     TDataSet* FDataSet;
     int FListener = 0;
     std::vector<TGridColumn> FColumns;
     QHash<int, QString> FDisplayFormats;
     TCellStyler FStyler;
+    int FIndicatorRow = -1;
 };
 
 // Binds a view to a dataset with the given columns: whole-row selection, read only, the
-// column widths, and the current row kept in step both ways. Returns the model (owned by
+// column widths, titles in the header's own font, the indicator column, and the current row
+// kept in step both ways. Returns the model (owned by
 // the view).
 TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TGridColumn> columns);
 // Detaches the view from its dataset; a screen calls it before its datasets go.

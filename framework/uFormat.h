@@ -3,9 +3,15 @@
 // (as "%.2f" reads on the user's machine).
 
 #include <QString>
+#include <QVariantList>
 
 QString FormatFixed(double value, int decimals);
 // Reads an integer typed by the user (trimmed); `fallback` when it is not one.
 int ParseIntOr(const QString& text, int fallback);
 // Rounds to the nearest integer, halves to even.
 int RoundHalfEven(double value);
+
+// printf-style text for people: %s, %d and %f with the flags "-" (left-justify) and "0",
+// a width and a precision ("%-45s", "%8.2f", "%3.0f%%", "%4d"); numbers use the user's
+// decimal separator. A conversion without a matching argument raises EConvertError.
+QString FormatC(const QString& format, const QVariantList& args);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -86,6 +87,15 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
 {
     resize(1200, 720);
     auto* root = new QVBoxLayout(this);
+    // Header, options and body scroll together when the window is smaller than they need;
+    // the footer stays below them, always in view. Their needs never widen the window.
+    sbxTrabajo = Named<QScrollArea>(this, QStringLiteral("sbxTrabajo"));
+    sbxTrabajo->setWidgetResizable(true);
+    sbxTrabajo->setFrameShape(QFrame::NoFrame);
+    auto* trabajo = new QWidget;
+    trabajo->setObjectName(QStringLiteral("pnlTrabajo"));
+    auto* work = new QVBoxLayout(trabajo);
+    work->setContentsMargins(0, 0, 0, 0);
 
     // Header band
     pnlTop = Named<QWidget>(this, QStringLiteral("pnlTop"));
@@ -95,6 +105,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     lblSubtitle = NewLabel(pnlTop, QStringLiteral("lblSubtitle"),
                            QStringLiteral("Gestión de masas base, subrecetas de masa madre y 1er empaste, reparto de sabores, "
                                           "lotes correlativos y stock envasado PENDIENTE"));
+    lblSubtitle->setWordWrap(true);
     titles->addWidget(lblTitle);
     titles->addWidget(lblSubtitle);
     top->addLayout(titles, 1);
@@ -117,7 +128,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     tile(QStringLiteral("pnlKpiUnidades"), pnlKpiUnidades, lblKpiUnidadesVal, QStringLiteral("lblKpiUnidadesVal"), QStringLiteral("0"),
          lblKpiUnidadesLbl, QStringLiteral("lblKpiUnidadesLbl"), QStringLiteral("Uds a Fabricar"));
     top->addWidget(pnlKpis);
-    root->addWidget(pnlTop);
+    work->addWidget(pnlTop);
 
     // Options band
     pnlOptions = Named<QWidget>(this, QStringLiteral("pnlOptions"));
@@ -139,7 +150,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
                                                        cbbObrador, chkSoloConDeficit, btnRecalcular})
         options->addWidget(w);
     options->addStretch(1);
-    root->addWidget(pnlOptions);
+    work->addWidget(pnlOptions);
 
     // Body: the two modes
     pnlBody = Named<QWidget>(this, QStringLiteral("pnlBody"));
@@ -240,6 +251,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     lblTreeTitle = NewLabel(pnlTreeHeader, QStringLiteral("lblTreeTitle"),
                             QStringLiteral("ESTRUCTURA DE FABRICACIÓN, LOTES Y TRAZABILIDAD (Visualización en Árbol)"));
     btnModificarLote = NewButton(pnlTreeHeader, QStringLiteral("btnModificarLote"), QStringLiteral(" ✎ Modificar Lote (F2)"));
+    lblTreeTitle->setWordWrap(true);
     treeHeader->addWidget(lblTreeTitle, 1);
     treeHeader->addWidget(btnModificarLote);
     right->addWidget(pnlTreeHeader);
@@ -248,6 +260,13 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     tvProduccion->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvProduccion->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvProduccion->setIndentation(24);
+    // Every row has the height of the first: building the tree measures no node. The one
+    // column is as wide as its longest line (measured only while the tree is on screen), so
+    // long lines scroll instead of being cut.
+    tvProduccion->setUniformRowHeights(true);
+    tvProduccion->header()->setStretchLastSection(false);
+    tvProduccion->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tvProduccion->setTextElideMode(Qt::ElideNone);
     tvProduccion->setContextMenuPolicy(Qt::CustomContextMenu);
     pmTreeProduccion = Named<QMenu>(this, QStringLiteral("pmTreeProduccion"));
     miModificarLote = new QAction(QStringLiteral("Modificar Código de Lote..."), pmTreeProduccion);
@@ -275,6 +294,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
         h = Named<QWidget>(p, header);
         auto* hl = new QHBoxLayout(h);
         title = NewLabel(h, titleName, titleText);
+        title->setWordWrap(true);
         hl->addWidget(title);
         grid = Named<QTableView>(p, gridName);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -291,7 +311,9 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
               lblArticulosTitle, QStringLiteral("lblArticulosTitle"),
               QStringLiteral("ARTÍCULOS QUE COMPARTEN LA RECETA SELECCIONADA (Desglose individual y aportación de masa)"),
               dbgArticulos, QStringLiteral("dbgArticulos"));
-    root->addWidget(pnlBody, 1);
+    work->addWidget(pnlBody, 1);
+    sbxTrabajo->setWidget(trabajo);
+    root->addWidget(sbxTrabajo, 1);
 
     // Footer
     pnlFooter = Named<QWidget>(this, QStringLiteral("pnlFooter"));
@@ -309,6 +331,10 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
                            btnGenerarTodosLotes, btnExportar, btnCerrar})
         footer->addWidget(b);
     root->addWidget(pnlFooter);
+
+    // Nested panels keep narrow margins, so that the work area fits the window's size.
+    for (QLayout* l : findChildren<QLayout*>())
+        if (l != root) l->setContentsMargins(4, 2, 4, 2);
 
     mtRecetas.Name = QStringLiteral("mtRecetas");
     mtArticulos.Name = QStringLiteral("mtArticulos");
@@ -339,6 +365,7 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(tvProduccion, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTreeProduccion->popup(tvProduccion->viewport()->mapToGlobal(pos)); });
     tvProduccion->installEventFilter(this);
+    tvProduccion->viewport()->installEventFilter(this);
     connect(btnTpl100, &QPushButton::clicked, this, on(&T::btnTpl100Click));
     connect(btnTpl5050, &QPushButton::clicked, this, on(&T::btnTpl5050Click));
     connect(btnTpl7525, &QPushButton::clicked, this, on(&T::btnTpl7525Click));
@@ -349,6 +376,8 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
         connect(SlotLote(k), &QLineEdit::textChanged, this, onSlot(&T::edtSlotLoteChange, k));
     }
     connect(btnGuardarMasaReparto, &QPushButton::clicked, this, on(&T::btnGuardarMasaRepartoClick));
+    connect(btnGuardarPlan, &QPushButton::clicked, this, on(&T::btnGuardarPlanClick));
+    connect(btnVerInforme, &QPushButton::clicked, this, on(&T::btnVerInformeClick));
     connect(btnGenerarLoteReceta, &QPushButton::clicked, this, on(&T::btnGenerarLoteRecetaClick));
     connect(btnGenerarTodosLotes, &QPushButton::clicked, this, on(&T::btnGenerarTodosLotesClick));
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
@@ -428,7 +457,29 @@ void TfrmPlanificacionMasasProduccion::FormDestroy()
 void TfrmPlanificacionMasasProduccion::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Start-up runs once per opening: restoring a minimised window shows it again, and that
+    // must not replace the plan being edited.
+    if (FAbierta) return;
+    FAbierta = true;
+    RunHandler([this] { FormShow(); });
+}
+
+void TfrmPlanificacionMasasProduccion::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Minimising hides the window spontaneously; closing it ends the opening.
+    if (!event->spontaneous() && !isMinimized()) FAbierta = false;
+}
+
+void TfrmPlanificacionMasasProduccion::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog closes on Esc, and the plan in memory would go with it: only " Cerrar" and the
+    // window's close button close this screen.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmPlanificacionMasasProduccion::MostrarPlan(QWidget* AOwner, int AEmpresaId, int AFechaEntregaVal, int AEstadoIndex,
@@ -449,8 +500,13 @@ void TfrmPlanificacionMasasProduccion::MostrarPlan(QWidget* AOwner, int AEmpresa
 
 void TfrmPlanificacionMasasProduccion::SetModoControles(bool automatico)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{chkSoloConDeficit, btnRecalcular, btnGenerarLoteReceta, btnGenerarTodosLotes})
-        w->setVisible(automatico);
+    const std::initializer_list<QWidget*> automaticos{chkSoloConDeficit, btnRecalcular, btnGenerarLoteReceta, btnGenerarTodosLotes};
+    const std::initializer_list<QWidget*> manuales{btnGuardarPlan, btnVerInforme};
+    // Hide before showing: the buttons of both modes at once would need a wider footer than
+    // the window has, and the window would grow to make room.
+    for (QWidget* w : automatico ? manuales : automaticos) w->setVisible(false);
+    for (QWidget* w : automatico ? automaticos : manuales) w->setVisible(true);
+    btnVerOrdenesFabricacion->setVisible(true);
 }
 
 void TfrmPlanificacionMasasProduccion::FormShow()
@@ -476,9 +532,6 @@ void TfrmPlanificacionMasasProduccion::pcModoChange()
 {
     const bool automatico = pcModo->currentWidget() == tsCalculoPedidos;
     SetModoControles(automatico);
-    btnGuardarPlan->setVisible(!automatico);
-    btnVerInforme->setVisible(!automatico);
-    btnVerOrdenesFabricacion->setVisible(true);
     if (automatico && mtRecetas.IsEmpty()) CalcularDeficitPedidos();
 }
 
@@ -614,22 +667,52 @@ void TfrmPlanificacionMasasProduccion::cbbRecetaPlanChange()
     if (cbbRecetaPlan->ItemIndex() < 0) return;
     const int id = cbbRecetaPlan->SelectedData().toInt();
     if (id <= 0) return;
-    qCargaPlan->Close();
-    qCargaPlan->SetSQL(QStringLiteral("SELECT id, descripcion, es_masa_madre, es_masa_base, prefijo_lote FROM ob_recetas WHERE id = :id"));
-    qCargaPlan->ParamByName(QStringLiteral("id")).SetAsInteger(id);
-    qCargaPlan->Open();
-    if (qCargaPlan->IsEmpty()) {
+    // The recipe planned so far, put back when the new one cannot be planned: its masses
+    // are still in the plan and must not pass for masses of the recipe now selected.
+    struct TReceta {
+        int Id;
+        QString Desc, Prefijo;
+        bool EsMasaBase, EsMasaMadre;
+        int Masas;
+    };
+    const TReceta anterior{FPlan->RecetaPrincipalId, FPlan->RecetaPrincipalDesc, FPlan->PrefijoPrincipal,
+                           FPlan->EsMasaBase,       FPlan->EsMasaMadre,         FPlan->CantidadMasasPrincipal};
+    try {
         qCargaPlan->Close();
-        return;
-    }
-    FPlan->RecetaPrincipalId = qCargaPlan->FieldByName(QStringLiteral("id")).AsInteger();
-    FPlan->RecetaPrincipalDesc = qCargaPlan->FieldByName(QStringLiteral("descripcion")).AsString();
-    FPlan->PrefijoPrincipal = qCargaPlan->FieldByName(QStringLiteral("prefijo_lote")).AsString();
-    FPlan->EsMasaBase = qCargaPlan->FieldByName(QStringLiteral("es_masa_base")).AsInteger() == 1;
-    FPlan->EsMasaMadre = qCargaPlan->FieldByName(QStringLiteral("es_masa_madre")).AsInteger() == 1;
-    FPlan->CantidadMasasPrincipal = ParseIntOr(edtCantidadMasas->text(), 1);
-    qCargaPlan->Close();
+        qCargaPlan->SetSQL(QStringLiteral("SELECT id, descripcion, es_masa_madre, es_masa_base, prefijo_lote FROM ob_recetas WHERE id = :id"));
+        qCargaPlan->ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        qCargaPlan->Open();
+        if (qCargaPlan->IsEmpty()) {
+            qCargaPlan->Close();
+            return;
+        }
+        FPlan->RecetaPrincipalId = qCargaPlan->FieldByName(QStringLiteral("id")).AsInteger();
+        FPlan->RecetaPrincipalDesc = qCargaPlan->FieldByName(QStringLiteral("descripcion")).AsString();
+        FPlan->PrefijoPrincipal = qCargaPlan->FieldByName(QStringLiteral("prefijo_lote")).AsString();
+        FPlan->EsMasaBase = qCargaPlan->FieldByName(QStringLiteral("es_masa_base")).AsInteger() == 1;
+        FPlan->EsMasaMadre = qCargaPlan->FieldByName(QStringLiteral("es_masa_madre")).AsInteger() == 1;
+        FPlan->CantidadMasasPrincipal = ParseIntOr(edtCantidadMasas->text(), 1);
+        qCargaPlan->Close();
 
+        AdaptarPanelesReceta();
+        btnAplicarMasasClick();
+    } catch (...) {
+        FPlan->RecetaPrincipalId = anterior.Id;
+        FPlan->RecetaPrincipalDesc = anterior.Desc;
+        FPlan->PrefijoPrincipal = anterior.Prefijo;
+        FPlan->EsMasaBase = anterior.EsMasaBase;
+        FPlan->EsMasaMadre = anterior.EsMasaMadre;
+        FPlan->CantidadMasasPrincipal = anterior.Masas;
+        FPlan->RecalcularTotales();
+        cbbRecetaPlan->SetItemIndex(cbbRecetaPlan->findData(anterior.Id));
+        AdaptarPanelesReceta();
+        RefrescarArbol();
+        throw;
+    }
+}
+
+void TfrmPlanificacionMasasProduccion::AdaptarPanelesReceta()
+{
     const QString manana = QStringLiteral("Masas base a producir MAÑANA (10 kg c/u):");
     const QString extra = QStringLiteral("Masa Madre EXTRA calculada (kg):");
     if (FPlan->EsMasaBase || FPlan->EsMasaMadre) {
@@ -646,7 +729,6 @@ void TfrmPlanificacionMasasProduccion::cbbRecetaPlanChange()
         pnlMasaMadreParams->setVisible(false);
         pnlRepartoSabores->setVisible(false);
     }
-    btnAplicarMasasClick();
 }
 
 std::unique_ptr<TSaborRepartoItem> TfrmPlanificacionMasasProduccion::NuevoSabor(const TProductoFinalItem& producto,
@@ -669,21 +751,34 @@ std::unique_ptr<TSaborRepartoItem> TfrmPlanificacionMasasProduccion::NuevoSabor(
 void TfrmPlanificacionMasasProduccion::btnAplicarMasasClick()
 {
     const int n = std::max(1, ParseIntOr(edtCantidadMasas->text(), 1));
+
+    // The database answers first: when it fails, the masses in the plan, the selector and
+    // the tree still belong together and nothing refers to a freed mass.
+    int next = 0;
+    int yaHoy = 0;
+    try {
+        next = dmgMain->GetNextCodigoLote();
+        if (FPlan->EsMasaBase) {
+            qExec->Close();
+            qExec->SetSQL(
+                QStringLiteral("SELECT COUNT(*) AS total_hoy FROM ge_lotes WHERE fecha = :fecha AND id_receta = :id_receta AND activo = 1"));
+            qExec->ParamByName(QStringLiteral("fecha")).SetAsDate(dtpFechaLote->date());
+            qExec->ParamByName(QStringLiteral("id_receta")).SetAsInteger(FPlan->RecetaPrincipalId);
+            qExec->Open();
+            yaHoy = qExec->FieldByName(QStringLiteral("total_hoy")).AsInteger();
+            qExec->Close();
+        }
+    } catch (...) {
+        RefrescarArbol();
+        throw;
+    }
+
     FPlan->CantidadMasasPrincipal = n;
     cbbMasaSelector->ClearItems();   // refers to the masses about to go
     FPlan->Masas.clear();
-
-    int next = dmgMain->GetNextCodigoLote();
     if (FPlan->EsMasaBase) {
         FPlan->LoteMasaMadreCodigo = QString::number(next++);
         FPlan->Lote1erEmpasteCodigo = QString::number(next++);
-        qExec->Close();
-        qExec->SetSQL(QStringLiteral("SELECT COUNT(*) AS total_hoy FROM ge_lotes WHERE fecha = :fecha AND id_receta = :id_receta AND activo = 1"));
-        qExec->ParamByName(QStringLiteral("fecha")).SetAsDate(dtpFechaLote->date());
-        qExec->ParamByName(QStringLiteral("id_receta")).SetAsInteger(FPlan->RecetaPrincipalId);
-        qExec->Open();
-        const int yaHoy = qExec->FieldByName(QStringLiteral("total_hoy")).AsInteger();
-        qExec->Close();
         const TProductoFinalItem* primero = ProductoEn(cbbSlotReceta1, 0);
         for (int i = 1; i <= n; ++i) {
             auto masa = std::make_unique<TMasaBaseItem>(yaHoy + i);
@@ -791,6 +886,7 @@ void TfrmPlanificacionMasasProduccion::RefrescarArbol()
     const auto add = [](QTreeWidgetItem* parent, QTreeWidget* tree, const QString& text, TNodeKind kind, void* object) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, text);
+        item->setToolTip(0, text);
         item->setData(0, KindRole, static_cast<int>(kind));
         item->setData(0, ObjectRole, QVariant::fromValue(object));
         return item;
@@ -862,7 +958,9 @@ void TfrmPlanificacionMasasProduccion::RefrescarArbol()
         unidades = p.CantidadMasasPrincipal;
     }
 
-    tvProduccion->expandAll();
+    // Every node open, as expanding all would leave it, but without laying out the whole tree
+    // (the tree lays itself out when it is next shown).
+    for (QTreeWidgetItemIterator it(tvProduccion, QTreeWidgetItemIterator::HasChildren); *it; ++it) (*it)->setExpanded(true);
     if (recordado) {
         for (QTreeWidgetItemIterator it(tvProduccion); *it; ++it)
             if ((*it)->data(0, ObjectRole).value<void*>() == recordado) {
@@ -877,13 +975,23 @@ void TfrmPlanificacionMasasProduccion::RefrescarArbol()
     lblKpiTreeUds->setText(QStringLiteral("Panettones Est.: %1 uds").arg(unidades));
     lblKpiMasasVal->setText(QString::number(masas));
     lblKpiUnidadesVal->setText(QString::number(unidades));
+    AjustarAnchoArbol();
+}
+
+void TfrmPlanificacionMasasProduccion::AjustarAnchoArbol()
+{
+    // Measuring every line costs text shaping: only worth it where someone sees the tree.
+    if (!tvProduccion->isVisible()) return;
+    tvProduccion->resizeColumnToContents(0);
+    const int visible = tvProduccion->viewport()->width();
+    if (tvProduccion->columnWidth(0) < visible) tvProduccion->setColumnWidth(0, visible);   // selection across the row
 }
 
 void TfrmPlanificacionMasasProduccion::ModificarLoteSeleccionado()
 {
     QTreeWidgetItem* node = tvProduccion->currentItem();
     const int kind = node ? node->data(0, KindRole).toInt() : nkNone;
-    void* object = node ? node->data(0, ObjectRole).value<void*>() : nullptr;
+    void* object = ObjetoDeNodo(node);
     if (kind == nkNone || !object) {
         UI().ShowInformation(QStringLiteral("Seleccione en el árbol una masa o un producto/sabor para modificar su código de lote."));
         return;
@@ -928,12 +1036,33 @@ void TfrmPlanificacionMasasProduccion::ModificarLoteSeleccionado()
     }
 }
 
+void* TfrmPlanificacionMasasProduccion::ObjetoDeNodo(const QTreeWidgetItem* node) const
+{
+    // A node's object is only used once the plan is seen to hold it: a node must never lead
+    // to a mass or share that is gone.
+    if (!node || !FPlan) return nullptr;
+    void* object = node->data(0, ObjectRole).value<void*>();
+    if (!object) return nullptr;
+    switch (node->data(0, KindRole).toInt()) {
+    case nkPlan: return object == FPlan.get() ? object : nullptr;
+    case nkMasa:
+        for (const auto& masa : FPlan->Masas)
+            if (masa.get() == object) return object;
+        return nullptr;
+    case nkSabor:
+        for (const auto& masa : FPlan->Masas)
+            for (const auto& sabor : masa->Sabores)
+                if (sabor.get() == object) return object;
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
 void TfrmPlanificacionMasasProduccion::btnModificarLoteClick() { ModificarLoteSeleccionado(); }
 
 void TfrmPlanificacionMasasProduccion::tvProduccionDblClick()
 {
-    QTreeWidgetItem* node = tvProduccion->currentItem();
-    if (node && node->data(0, ObjectRole).value<void*>()) ModificarLoteSeleccionado();
+    if (ObjetoDeNodo(tvProduccion->currentItem())) ModificarLoteSeleccionado();
 }
 
 bool TfrmPlanificacionMasasProduccion::tvProduccionKeyDown(int key)
@@ -945,6 +1074,9 @@ bool TfrmPlanificacionMasasProduccion::tvProduccionKeyDown(int key)
 
 bool TfrmPlanificacionMasasProduccion::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == tvProduccion && event->type() == QEvent::Show) ||
+        (watched == tvProduccion->viewport() && event->type() == QEvent::Resize))
+        AjustarAnchoArbol();
     if (watched == tvProduccion && event->type() == QEvent::KeyPress) {
         bool consumed = false;
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -21,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTableView;
@@ -99,6 +100,8 @@ public:
     QLabel* lblArticulosTitle;
     QTableView* dbgArticulos;
 
+    // The work area above the footer scrolls on screens smaller than the window's size.
+    QScrollArea* sbxTrabajo;
     QWidget* pnlFooter;
     QPushButton *btnGuardarPlan, *btnVerInforme, *btnVerOrdenesFabricacion, *btnGenerarLoteReceta,
         *btnGenerarTodosLotes, *btnExportar, *btnCerrar;
@@ -135,6 +138,9 @@ public:
     void edtSlotLoteChange(int slot);
     void btnGuardarMasaRepartoClick();
 
+    void btnGuardarPlanClick();
+    void btnVerInformeClick();
+
     // automatic mode
     void chkSoloConDeficitClick();
     void btnRecalcularClick();
@@ -155,6 +161,7 @@ public:
     QString FormatearCodigoLote(const QString& APrefijo, int ANumeroMasa, const QDate& AFecha, const QString& ALoteBase) const;
     double ObtenerMasaMadrePorMasa(int ARecetaId);
     void ModificarLoteSeleccionado();
+    QString GenerarTextoInformeProduccion();
     void CargarMasaEnSlots(TMasaBaseItem* AMasa);
     void GuardarSlotsEnMasa(TMasaBaseItem* AMasa);
     void ActualizarSumaPorcentajes();
@@ -186,6 +193,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -196,11 +205,19 @@ private:
     std::unique_ptr<TSaborRepartoItem> NuevoSabor(const TProductoFinalItem& producto, double porcentaje) const;
     void MostrarExtraMasaMadre();
     void SetModoControles(bool automatico);
+    void AdaptarPanelesReceta();
     int UsuarioActual() const;
+    bool RepartoCompleto();          // warns and shows the first mass not shared to 100 %
+    QString ObservacionMasaMadre();
+    void GuardarPlan();              // the statements of one save, inside its transaction
+    // The object a tree node stands for, when the plan still holds it; nullptr otherwise.
+    void* ObjetoDeNodo(const QTreeWidgetItem* node) const;
+    void AjustarAnchoArbol();
 
     std::unique_ptr<TPlanFabricacion> FPlan;
     std::vector<std::unique_ptr<TProductoFinalItem>> FProductosFinales;
     bool FUpdatingControls = false;
+    bool FAbierta = false;   // FormShow has run for the current opening of the window
     int FEmpresaId = 0;
     int FFechaEntregaVal = 0;
     int FEstadoIndex = 0;

@@ -2,6 +2,7 @@
 // in quarter masses per recipe; batches and PENDIENTE stock from it; the CSV export.
 
 #include "dmg_Main.h"
+#include "uArchivoTexto.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDeficit.h"
 #include "uExceptions.h"
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPalette>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <map>
@@ -87,22 +87,25 @@ void TfrmPlanificacionMasasProduccion::PrepararTablasDeficit()
 void TfrmPlanificacionMasasProduccion::ConfigurarColumnasDeficit()
 {
     using A = TColumnAlignment;
+    // Units and masses with the decimals the CSV export gives them; the cell's tool tip holds the whole value.
+    constexpr int DecUds = 2;
+    constexpr int DecMasas = 4;
     BindGrid(dbgRecetas, &mtRecetas,
              {{QStringLiteral("receta_nombre"), QStringLiteral("Receta"), 250, A::Default},
               {QStringLiteral("cant_articulos"), QStringLiteral("Artículos"), 75, A::Center},
-              {QStringLiteral("total_deficit_uds"), QStringLiteral("Déficit (Uds)"), 95, A::Right},
-              {QStringLiteral("masas_exactas"), QStringLiteral("Masas Calc."), 90, A::Right},
+              {QStringLiteral("total_deficit_uds"), QStringLiteral("Déficit (Uds)"), 95, A::Right, DecUds},
+              {QStringLiteral("masas_exactas"), QStringLiteral("Masas Calc."), 90, A::Right, DecMasas},
               {QStringLiteral("masas_texto"), QStringLiteral("Masas a Fabricar (+1/4)"), 150, A::Default},
               {QStringLiteral("estado_lote"), QStringLiteral("Estado Lotes"), 140, A::Default}})
         ->SetCellStyler([this](int row, const QString& field) { return dbgRecetasDrawColumnCell(row, field); });
     BindGrid(dbgArticulos, &mtArticulos,
              {{QStringLiteral("articulo_id"), QStringLiteral("ID"), 50, A::Default},
               {QStringLiteral("articulo_nombre"), QStringLiteral("Artículo"), 300, A::Default},
-              {QStringLiteral("unidades_pendientes"), QStringLiteral("Pend. Pedidos"), 95, A::Right},
-              {QStringLiteral("stock_disponible"), QStringLiteral("Stock Disp."), 85, A::Right},
-              {QStringLiteral("deficit_unidades"), QStringLiteral("Déficit"), 80, A::Right},
-              {QStringLiteral("unidades_por_masa"), QStringLiteral("Rendim./Masa"), 95, A::Right},
-              {QStringLiteral("masas_necesarias"), QStringLiteral("Aporte Masa"), 90, A::Right},
+              {QStringLiteral("unidades_pendientes"), QStringLiteral("Pend. Pedidos"), 95, A::Right, DecUds},
+              {QStringLiteral("stock_disponible"), QStringLiteral("Stock Disp."), 85, A::Right, DecUds},
+              {QStringLiteral("deficit_unidades"), QStringLiteral("Déficit"), 80, A::Right, DecUds},
+              {QStringLiteral("unidades_por_masa"), QStringLiteral("Rendim./Masa"), 95, A::Right, DecUds},
+              {QStringLiteral("masas_necesarias"), QStringLiteral("Aporte Masa"), 90, A::Right, DecMasas},
               {QStringLiteral("lote_generado"), QStringLiteral("Lote Creado"), 140, A::Default}})
         ->SetCellStyler([this](int row, const QString& field) { return dbgArticulosDrawColumnCell(row, field); });
 }
@@ -374,7 +377,10 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
 
 void TfrmPlanificacionMasasProduccion::btnExportarClick()
 {
-    if (pcModo->currentWidget() != tsCalculoPedidos) return;   // the manual mode's button opens the report
+    if (pcModo->currentWidget() != tsCalculoPedidos) {   // the manual mode's button opens the production sheet
+        btnVerInformeClick();
+        return;
+    }
     const QString propuesto = QStringLiteral("Planificacion_Masas_") + dtpFechaLote->date().toString(QStringLiteral("yyyyMMdd")) +
                               QStringLiteral(".csv");
     const QString ruta = UI().SaveFile(QString(), QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*"),
@@ -399,8 +405,6 @@ void TfrmPlanificacionMasasProduccion::btnExportarClick()
     mtRecetasAfterScroll();
     if (mtArticulos.BookmarkValid(volver)) mtArticulos.GotoBookmark(volver);
 
-    QSaveFile file(ruta);
-    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF", 3) != 3 || file.write(csv.toUtf8()) < 0 || !file.commit())
-        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': %2").arg(ruta, file.errorString()));
+    EscribirArchivoTexto(ruta, csv);
     UI().ShowInformation(QStringLiteral("Archivo exportado correctamente a:\r\n") + ruta);
 }

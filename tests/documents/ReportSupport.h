@@ -2,6 +2,7 @@
 // Reports built the way the production report window builds its printout, and PDFs read back
 // as text, page by page.
 
+#include "QStringPrinter.h"
 #include "uReportModel.h"
 
 #include <QString>
@@ -17,5 +18,3 @@ QStringList PdfPages(const QString& pdfFile);
 // pdffonts' table of the fonts a PDF uses.
 QString PdfFonts(const QString& pdfFile);
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -171,7 +171,8 @@ TEST_F(DeficitTest, GridsShowTheTablesWithTheirColours)
     EXPECT_EQ(recetas->rowCount(), 3);
     EXPECT_EQ(recetas->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Masas a Fabricar (+1/4)"));
     EXPECT_EQ(frm->dbgRecetas->columnWidth(0), 250);
-    EXPECT_EQ(recetas->DisplayText(0, 3), QStringLiteral("1,4"));
+    EXPECT_EQ(recetas->DisplayText(0, 3), QStringLiteral("1,4000")) << "masses with four decimals";
+    EXPECT_EQ(recetas->data(recetas->index(0, 3), Qt::ToolTipRole).toString(), QStringLiteral("1,4")) << "the whole value";
     EXPECT_EQ(recetas->data(recetas->index(0, 4), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
     EXPECT_EQ(recetas->data(recetas->index(1, 4), Qt::ForegroundRole), QVariant()) << "no masses: the grid's colour";
     EXPECT_TRUE(recetas->data(recetas->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter);

@@ -1,0 +1,316 @@
+// Saving the plan of the manual mode against a real database: the rows written, column by
+// column, and what the user is asked and told.
+
+#include "QStringPrinter.h"
+#include "ScreenFixture.h"
+#include "frm_PlanificacionMasasProduccion.h"
+#include "uDbQuery.h"
+#include "uUserInteraction.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const Datos = R"SQL(
+INSERT INTO ge_almacenes (id, descripcion, activo) VALUES (1, 'Zeta Almacén', 1), (2, 'Almacén Central', 1);
+INSERT INTO ge_obradores (id, nombre, activo) VALUES (1, 'Obrador Z', 1), (2, 'Obrador B', 1);
+INSERT INTO ob_recetas (id, descripcion, es_masa_base, es_masa_madre, prefijo_lote, activo) VALUES
+  (3, 'Masa Madre', 0, 1, 'MM', 1),
+  (5, 'Masa Base Panettone', 1, 0, 'MB', 1),
+  (7, 'Masa Madre Integral', 0, 1, 'MI', 1),
+  (10, 'Panettone Clásico', 0, 0, 'C', 1),
+  (11, 'Panettone Chocolate', 0, 0, 'H', 1),
+  (13, 'Naranja sin producto', 0, 0, 'N', 1),
+  (15, 'Galletas', 0, 0, 'G', 1),
+  (22, '1er Empaste', 0, 0, 'E1', 1);
+INSERT INTO ge_articulos (id, codigo, descripcion, activo) VALUES
+  (101, 'A', 'A Clásico 1 kg', 1), (103, 'B', 'B Chocolate 1 kg', 1), (106, 'G', 'Galletas 250 g', 1);
+INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base, activo) VALUES
+  (10, 101, 189, 1), (11, 103, 150, 1), (15, 106, 40, 1);
+)SQL";
+
+const QDate Fecha(2030, 1, 15);
+const QString FechaSql = QStringLiteral("2030-01-15");
+const QString Confirmacion = QStringLiteral(
+    "¿Confirma la generación de órdenes de fabricación, lotes correlativos y stock envasado con estado PENDIENTE para la fecha "
+    "15/01/2030?");
+const QString Exito = QStringLiteral(
+    "✅ Planificación guardada correctamente:\r\n• Órdenes de fabricación creadas en ob_elaboraciones\r\n• Lotes correlativos "
+    "creados en ge_lotes\r\n• Registros de stock envasado generados con estado PENDIENTE.");
+const QString VentanaInforme = QStringLiteral("Informe de Producción y Necesidades de Materias Primas");
+
+class GuardarPlanTest : public ScreenTest<TfrmPlanificacionMasasProduccion> {
+protected:
+    // The screen shown, the batch date set by the user, `recetaId` planned in `masas` masses.
+    void Planificar(int recetaId, const QString& masas)
+    {
+        Exec(QString::fromUtf8(Datos));
+        frm = std::make_unique<TfrmPlanificacionMasasProduccion>(nullptr);
+        frm->FormShow();
+        frm->dtpFechaLote->setDate(Fecha);
+        frm->edtCantidadMasas->setText(masas);
+        frm->cbbRecetaPlan->UserSelect(frm->cbbRecetaPlan->findData(recetaId));
+    }
+
+    // Saves, answering Yes, acknowledging the message and closing the report.
+    void Guardar()
+    {
+        ui->Expect(mrYes);
+        ui->Expect(mrOk);
+        ui->Expect(mrOk);
+        frm->btnGuardarPlanClick();
+    }
+
+    // Every row of a query, one text per row, values joined by "|", NULL for null.
+    QStringList Filas(const QString& sql)
+    {
+        TDbQuery q(dm->dbConn.get());
+        q.Open(sql);
+        QStringList filas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList valores;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const QVariant v = q.Fields(i).Value();
+                valores << (v.isNull() ? QStringLiteral("NULL")
+                            : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                            : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                                                              : v.toString());
+            }
+            filas << valores.join(QLatin1Char('|'));
+        }
+        return filas;
+    }
+
+    int Contar(const char* tabla) { return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt(); }
+
+    void NadaEscrito()
+    {
+        for (const char* tabla : {"ge_lotes", "ob_elaboraciones", "ob_elaboraciones_reparto", "ge_stock_envasado"})
+            EXPECT_EQ(Contar(tabla), 0) << tabla;
+    }
+
+    QStringList Lotes() { return Filas(QStringLiteral(
+        "SELECT codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, id_user_creator, "
+        "id_user_update FROM ge_lotes ORDER BY id")); }
+
+    TSaborRepartoItem& Sabor(int masa, int k) { return *frm->Plan().Masas.at(masa)->Sabores.at(k); }
+
+    // What a test can compare of the plan in memory before and after a save.
+    QStringList Foto()
+    {
+        const TPlanFabricacion& p = frm->Plan();
+        QStringList foto{p.LoteMasaMadreCodigo, p.Lote1erEmpasteCodigo, QString::number(p.MasaMadreTotalKg)};
+        for (const auto& m : p.Masas) {
+            foto << m->NombreMasa + QLatin1Char('/') + m->LoteCodigo;
+            for (const auto& s : m->Sabores)
+                foto << QStringLiteral("%1/%2/%3/%4").arg(s->ArticuloId).arg(s->Porcentaje).arg(s->LoteCodigo).arg(s->UnidadesXL);
+        }
+        return foto;
+    }
+};
+
+}  // namespace
+
+TEST_F(GuardarPlanTest, BaseDoughWritesBatchesOrdersSharesAndStock)
+{
+    Planificar(5, QStringLiteral("2"));
+    frm->cbbObrador->UserSelect(frm->cbbObrador->findData(2));
+    dm->CurrentUserId.clear();
+    Guardar();
+
+    ASSERT_EQ(ui->Requests().size(), 3);
+    EXPECT_EQ(ui->Requests()[0].MessageKind, TMessageKind::Confirmation);
+    EXPECT_EQ(ui->Requests()[0].Text, Confirmacion);
+    EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Information);
+    EXPECT_EQ(ui->Requests()[1].Text, Exito);
+    EXPECT_EQ(ui->Requests()[2].Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests()[2].Caption, VentanaInforme) << "the sheet follows the save";
+
+    // Mother dough 1, first paste 2, masses 3 and 4, each mass's flavour numbered like it.
+    EXPECT_EQ(Lotes(), (QStringList{
+        "1|1|3|NULL|2|" + FechaSql + "|Masa Madre - Total a Elaborar: 20,00 kg (Hoy: 20,00 kg, Extra: 0,00 kg)|1|1|1",
+        "2|2|22|NULL|2|" + FechaSql + "|1er Empaste para 2 masas base|1|1|1",
+        "3|3|5|NULL|2|" + FechaSql + "|Masa 1 (2º Empaste)|1|1|1",
+        "3|C15A0003|10|101|2|" + FechaSql + "|A Clásico 1 kg (100% de Masa 1)|1|1|1",
+        "4|4|5|NULL|2|" + FechaSql + "|Masa 2 (2º Empaste)|1|1|1",
+        "4|C15A0004|10|101|2|" + FechaSql + "|A Clásico 1 kg (100% de Masa 2)|1|1|1",
+    }));
+    const QStringList lotes = Filas(QStringLiteral("SELECT id FROM ge_lotes ORDER BY id"));
+    const QStringList ordenes = Filas(QStringLiteral("SELECT id FROM ob_elaboraciones ORDER BY id"));
+    ASSERT_EQ(ordenes.size(), 4);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT tipo, fecha, id_obrador, id_receta, lote_id, multiplicador, numero_masas, "
+                                   "elaboracion_origen_id, reparto_modo, observaciones, id_user_creator FROM ob_elaboraciones ORDER BY id")),
+              (QStringList{
+                  "primer_empaste|" + FechaSql + "|2|3|" + lotes[0] +
+                      "|2|2|NULL|NULL|Masa Madre - Total a Elaborar: 20,00 kg (Hoy: 20,00 kg, Extra: 0,00 kg)|1",
+                  "primer_empaste|" + FechaSql + "|2|22|" + lotes[1] + "|2|2|NULL|NULL|1er Empaste para 2 masas base|1",
+                  "segundo_empaste|" + FechaSql + "|2|5|" + lotes[2] + "|1|1|" + ordenes[1] + "|porcentaje|Masa 1 - Reparto de sabores|1",
+                  "segundo_empaste|" + FechaSql + "|2|5|" + lotes[4] + "|1|1|" + ordenes[1] + "|porcentaje|Masa 2 - Reparto de sabores|1",
+              }));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id, id_user_creator "
+                                   "FROM ob_elaboraciones_reparto ORDER BY id")),
+              (QStringList{ordenes[2] + "|A Clásico 1 kg|100|189|" + lotes[3] + "|1", ordenes[3] + "|A Clásico 1 kg|100|189|" + lotes[5] + "|1"}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT id_almacen, id_articulo, id_lote, id_formato_presentacion, estado_fabricacion, "
+                                   "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at IS NOT NULL, id_user_creator "
+                                   "FROM ge_stock_envasado ORDER BY id")),
+              (QStringList{"2|101|" + lotes[3] + "|1|PENDIENTE|189|0|0|1|1", "2|101|" + lotes[5] + "|1|PENDIENTE|189|0|0|1|1"}))
+        << "the selected warehouse (Almacén Central, first by name)";
+    EXPECT_FALSE(dm->dbConn->InTransaction());
+}
+
+TEST_F(GuardarPlanTest, MotherDoughOrderCountsMassesOfTenKilos)
+{
+    Planificar(5, QStringLiteral("1"));
+    dm->CurrentUserId = QStringLiteral("7");
+    const std::vector<std::tuple<double, QString, QString>> casos = {
+        {34.5, "3.45", "4"}, {0.0, "0", "1"}, {20.0, "2", "2"}, {20.5, "2.05", "3"}};
+    for (const auto& [kg, mult, masas] : casos) {
+        frm->Plan().MasaMadreTotalKg = kg;
+        Guardar();
+        EXPECT_EQ(Filas(QStringLiteral("SELECT multiplicador, numero_masas, id_user_creator FROM ob_elaboraciones "
+                                       "WHERE id_receta = 3 ORDER BY id DESC LIMIT 1")),
+                  QStringList{mult + "|" + masas + "|7"})
+            << kg << " kg";
+    }
+    EXPECT_EQ(Contar("ge_lotes"), 4 + 3 * 3) << "saving again writes everything again but the flavour batch, found by its code";
+    EXPECT_EQ(Contar("ge_stock_envasado"), 4);
+}
+
+TEST_F(GuardarPlanTest, MotherDoughRecipeWritesItsOwnBatchAndOrder)
+{
+    Planificar(7, QStringLiteral("2"));
+    frm->edtMasasBaseManana->setText(QStringLiteral("2"));   // 1.39 kg per mass: the recipe lists no mother dough
+    dm->CurrentUserId = QStringLiteral("no es un número");
+    Guardar();
+    const QString obs = QStringLiteral("Masa Madre - Total a Elaborar: 22,78 kg (Hoy: 20,00 kg, Reserva Mañana [2 masas x 1,390 kg]: 2,78 kg)");
+    EXPECT_EQ(Lotes(), QStringList{"1|1|7|NULL|1|" + FechaSql + "|" + obs + "|1|1|1"});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT tipo, id_receta, multiplicador, numero_masas, observaciones FROM ob_elaboraciones")),
+              QStringList{"primer_empaste|7|2.278|3|" + obs});
+    EXPECT_EQ(Contar("ob_elaboraciones_reparto") + Contar("ge_stock_envasado"), 0);
+}
+
+TEST_F(GuardarPlanTest, FlavourBatchesFoundByCodeAndSharesWithoutProduct)
+{
+    Planificar(5, QStringLiteral("2"));
+    // Mass 1 half and half of one product under one code; mass 2 all of a recipe without product.
+    frm->btnTpl5050Click();
+    frm->SlotReceta(2)->UserSelect(0);
+    frm->SlotLote(2)->setText(frm->SlotLote(1)->text());
+    ASSERT_EQ(Sabor(0, 1).LoteCodigo, Sabor(0, 0).LoteCodigo);
+    frm->cbbMasaSelector->UserSelect(1);
+    frm->SlotReceta(1)->UserSelect(frm->SlotReceta(1)->findText(QStringLiteral("Naranja sin producto")));
+    ASSERT_EQ(Sabor(1, 0).ArticuloId, 0);
+    Guardar();
+
+    EXPECT_EQ(Filas(QStringLiteral("SELECT codigo, codigo_antiguo, id_receta, id_articulo, observaciones FROM ge_lotes "
+                                   "WHERE id_receta NOT IN (3, 22, 5) ORDER BY id")),
+              (QStringList{"3|C15A0003|10|101|A Clásico 1 kg (50% de Masa 1)", "4|N15A0004|13|NULL|Naranja sin producto (100% de Masa 2)"}));
+    const QString loteComun = Scalar(QStringLiteral("SELECT id FROM ge_lotes WHERE codigo_antiguo = 'C15A0003'")).toString();
+    const QString loteNaranja = Scalar(QStringLiteral("SELECT id FROM ge_lotes WHERE codigo_antiguo = 'N15A0004'")).toString();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT sabor, porcentaje, cantidad, lote_inclusion_id FROM ob_elaboraciones_reparto ORDER BY id")),
+              (QStringList{"A Clásico 1 kg|50|94|" + loteComun, "A Clásico 1 kg|50|94|" + loteComun,
+                           "Naranja sin producto|100|189|" + loteNaranja}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT id_articulo, id_lote, cantidad_unidades FROM ge_stock_envasado ORDER BY id")),
+              (QStringList{"101|" + loteComun + "|94", "101|" + loteComun + "|94"}))
+        << "stock only for shares with a product";
+}
+
+TEST_F(GuardarPlanTest, CodesThatAreNoNumberTakeFreshOnesSeeingThisSave)
+{
+    Exec(QStringLiteral("INSERT INTO ge_lotes (codigo, codigo_antiguo, id_receta, fecha) VALUES (10, 'VIEJO', 15, '2029-12-31')"));
+    Planificar(5, QStringLiteral("2"));
+    ASSERT_EQ(frm->Plan().Lote1erEmpasteCodigo, QStringLiteral("12"));
+    frm->Plan().LoteMasaMadreCodigo = QStringLiteral("  ");
+    frm->Plan().Masas[0]->LoteCodigo = QStringLiteral("MASA-A");
+    const QStringList antes = Foto();
+    Guardar();
+
+    EXPECT_EQ(Filas(QStringLiteral("SELECT codigo, codigo_antiguo, id_receta FROM ge_lotes WHERE id_receta <> 15 ORDER BY id")),
+              (QStringList{"11|11|3", "12|12|22", "13|MASA-A|5", "13|C15A0013|10", "14|14|5", "14|C15A0014|10"}))
+        << "an empty code prints its fresh number; the renamed mass numbers after the batches this save wrote, and its "
+           "flavour takes that number";
+    EXPECT_EQ(Foto(), antes) << "the plan keeps its codes";
+}
+
+TEST_F(GuardarPlanTest, OrdinaryRecipeWritesNothingButConfirmsAndReports)
+{
+    Planificar(15, QStringLiteral("3"));
+    Guardar();
+    NadaEscrito();
+    ASSERT_EQ(ui->Requests().size(), 3);
+    EXPECT_EQ(ui->Requests()[1].Text, Exito);
+    EXPECT_EQ(ui->Requests()[2].Caption, VentanaInforme);
+}
+
+TEST_F(GuardarPlanTest, MassNotSharedToAHundredIsShownAndNothingIsWritten)
+{
+    Planificar(5, QStringLiteral("3"));
+    frm->cbbMasaSelector->UserSelect(1);
+    frm->SlotPorc(1)->UserSelect(frm->SlotPorc(1)->findText(QStringLiteral("75%")));
+    frm->cbbMasaSelector->UserSelect(2);
+    frm->Plan().Masas[2]->Sabores.clear();   // also short, but the first one short is named
+    frm->cbbMasaSelector->UserSelect(0);
+
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 1) << "no confirmation is asked";
+    EXPECT_EQ(ui->Requests()[0].MessageKind, TMessageKind::Warning);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("Atención: La Masa 2 tiene un reparto de 75% (debe sumar exactamente 100%).\r\n"
+                                                     "Por favor, ajuste los porcentajes antes de guardar."));
+    EXPECT_EQ(frm->cbbMasaSelector->Text(), QStringLiteral("Masa 2"));
+    EXPECT_EQ(frm->SlotPorc(1)->Text(), QStringLiteral("75%")) << "its shares are in the slots";
+    EXPECT_EQ(frm->SlotLote(1)->text(), Sabor(1, 0).LoteCodigo);
+    NadaEscrito();
+}
+
+TEST_F(GuardarPlanTest, NoAtTheConfirmationWritesNothing)
+{
+    Planificar(5, QStringLiteral("1"));
+    ui->Expect(mrNo);
+    frm->btnGuardarPlanClick();
+    EXPECT_EQ(ui->Requests().size(), 1);
+    NadaEscrito();
+}
+
+TEST_F(GuardarPlanTest, FailureHalfWayRollsEverythingBackAndKeepsThePlan)
+{
+    Planificar(5, QStringLiteral("2"));
+    Sabor(1, 0).ArticuloId = 9999;   // no such article: the server rejects the flavour batch of mass 2
+    const QStringList antes = Foto();
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+
+    ASSERT_EQ(ui->Requests().size(), 2) << "neither success nor sheet";
+    EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Error);
+    EXPECT_TRUE(ui->Requests()[1].Text.startsWith(QStringLiteral("Error al guardar la planificación de fabricación: ")));
+    EXPECT_TRUE(ui->Requests()[1].Text.contains(QStringLiteral("fk_lotes_articulos"))) << ui->Requests()[1].Text.toStdString();
+    NadaEscrito();
+    EXPECT_FALSE(dm->dbConn->InTransaction());
+    EXPECT_EQ(Foto(), antes);
+
+    Sabor(1, 0).ArticuloId = 101;   // corrected, the same plan saves
+    Guardar();
+    EXPECT_EQ(Contar("ge_lotes"), 6);
+}
+
+TEST_F(GuardarPlanTest, StatementsArePreparedOncePerSaveWhateverTheMasses)
+{
+    const auto preparados = [this] {
+        return Scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                     "WHERE VARIABLE_NAME = 'COM_STMT_PREPARE'")).toLongLong();
+    };
+    Planificar(5, QStringLiteral("1"));
+    qlonglong antes = preparados();
+    Guardar();
+    const qlonglong conUna = preparados() - antes;
+
+    frm->edtCantidadMasas->setText(QStringLiteral("5"));
+    frm->btnAplicarMasasClick();
+    antes = preparados();
+    Guardar();
+    EXPECT_EQ(preparados() - antes, conUna) << "five masses prepare no more statements than one";
+    EXPECT_EQ(Contar("ge_lotes"), 4 + 2 + 5 * 2);
+}
