@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "TempDir.h"
 #include "frm_ConfigConexion.h"
@@ -292,6 +293,33 @@ TEST_F(DesktopTest, MostrarEnPestanaReusesATabByCaption)
     EXPECT_EQ(MostrarEnPestana(nullptr, otra, caption), nullptr) << "no host: the caller keeps the modal path";
     QWidget plain;
     EXPECT_EQ(MostrarEnPestana(&plain, otra, caption), nullptr);
+}
+
+TEST_F(DesktopTest, SwitchingTabsKeepsThePlanBeingEdited)
+{
+    LoadDemo();
+    OpenMain();
+    TfrmPlanificacionMasasProduccion* plan = frm->miPlanificacionClick();
+    Settle();
+    ASSERT_GT(plan->cbbRecetaPlan->Count(), 1);
+    plan->cbbRecetaPlan->UserSelect(1);
+    plan->edtCantidadMasas->setText(QStringLiteral("3"));
+    plan->btnAplicarMasas->click();
+    ASSERT_EQ(plan->Plan().Masas.size(), 3u);
+    const int recetaId = plan->Plan().RecetaPrincipalId;
+    const int nodes = TotalNodeCount(plan->tvProduccion);
+
+    // Another tab in front, then the planning tab again: the same screen, its plan untouched.
+    MostrarEnPestana(frm.get(), [](QWidget* owner) -> QWidget* { return new QDialog(owner); }, QStringLiteral("Otra"));
+    Settle();
+    EXPECT_FALSE(plan->isVisible());
+    EXPECT_EQ(MostrarEnPestana<TfrmPlanificacionMasasProduccion>(frm.get(), TfrmPrincipal::CaptionPlanificacion()), plan);
+    Settle();
+    EXPECT_TRUE(plan->isVisible());
+    EXPECT_EQ(plan->cbbRecetaPlan->ItemIndex(), 1) << "showing the tab again does not start the screen up again";
+    EXPECT_EQ(plan->Plan().RecetaPrincipalId, recetaId);
+    EXPECT_EQ(plan->Plan().Masas.size(), 3u);
+    EXPECT_EQ(TotalNodeCount(plan->tvProduccion), nodes);
 }
 
 TEST_F(DesktopTest, CompanyChosenInTheStatusBarAndUserFromTheSettings)
