@@ -1,4 +1,5 @@
 #include "uEscritorio.h"
+#include "uFormsPrintOptions.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,4 +16,6 @@ void PrepararAplicacionEscritorio()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Planificación de Producción"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pasteleria"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/iconos/pasteleria.svg")));
+    // The print and export buttons of the lists and editors open the print options dialog.
+    InstallFormsPrintOptions();
 }

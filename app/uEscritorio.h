@@ -1,6 +1,5 @@
 #pragma once
 // What the desktop program sets up before its main window exists: the application's names
-// (they place the QSettings file), version and icon.
-
-// The names under which QSettings keeps the window state and the user's choices.
+// (they place the QSettings file where the window state and the user's choices are kept),
+// version and icon, and the services the screens reach through framework hooks.
 void PrepararAplicacionEscritorio();

@@ -4,6 +4,7 @@
 
 #include "uDbConnection.h"
 #include "uDbQuery.h"
+#include "uImageCollection.h"
 #include "uReportModel.h"
 
 #include <QDateTime>
@@ -27,6 +28,7 @@ public:
     std::unique_ptr<TDbQuery> qryProductos;
     std::unique_ptr<TDbQuery> qryAlbaranes;
     std::unique_ptr<TDbQuery> qryEmpresas;
+    TImageCollection imgCollection;   // the toolbars' glyphs by name
     // The report the screens fill in code and hand to the print options dialog.
     std::unique_ptr<TReport> frxInforme;
 

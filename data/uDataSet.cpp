@@ -92,9 +92,10 @@ double TField::AsFloat() const
     return d;
 }
 
-QString TField::AsString() const
+QString TField::AsString() const { return ValueAsString(Value()); }
+
+QString ValueAsString(const QVariant& v)
 {
-    const QVariant v = Value();
     if (v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -145,7 +146,14 @@ void TField::SetValue(const QVariant& value) { FOwner->SetCurrentValue(FIndex, v
 // ---- TDataSet -----------------------------------------------------------------------------
 
 TDataSet::TDataSet() = default;
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    // Views and data sources may outlive the dataset (a screen's member table goes before the
+    // screen's widgets): they are told, so none of them touches it afterwards.
+    const auto listeners = std::move(FListeners);
+    FListeners.clear();
+    for (const auto& [id, l] : listeners) l(TDataChange::Destroyed);
+}
 
 void TDataSet::Open()
 {
@@ -161,6 +169,7 @@ void TDataSet::Close()
     FCurrent = -1;
     FBof = FEof = true;
     FEditBuffer.clear();
+    FModified = false;
     Notify(TDataChange::DataSetChanged);
 }
 
@@ -280,6 +289,10 @@ void TDataSet::SetCurrentValue(int field, const QVariant& value)
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
         throw EDatabaseError(QStringLiteral("%1: el conjunto de datos no está en edición ni inserción").arg(Name));
     FEditBuffer[field] = value;
+    if (!FModified) {
+        FModified = true;
+        Notify(TDataChange::StateChanged);
+    }
 }
 
 QVariant TDataSet::ValueAt(int row, int field) const
@@ -391,6 +404,7 @@ void TDataSet::Append()
     RequireBrowse("Append");
     FEditBuffer = QVariantList(FieldCount());
     FState = TDataSetState::Insert;
+    FModified = false;
     Notify(TDataChange::RecordChanged);
 }
 
@@ -402,6 +416,8 @@ void TDataSet::Edit()
     if (!r) throw EDatabaseError(QStringLiteral("%1: no hay registro actual que editar").arg(Name));
     FEditBuffer = r->Values;
     FState = TDataSetState::Edit;
+    FModified = false;
+    Notify(TDataChange::StateChanged);
 }
 
 void TDataSet::Post()
@@ -419,6 +435,7 @@ void TDataSet::Post()
     }
     const bool inserted = FState == TDataSetState::Insert;
     FState = TDataSetState::Browse;
+    FModified = false;
     FEditBuffer.clear();
     RebuildView(posted);
     Notify(TDataChange::DataSetChanged);
@@ -430,6 +447,7 @@ void TDataSet::Cancel()
 {
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) return;
     FState = TDataSetState::Browse;
+    FModified = false;
     FEditBuffer.clear();
     Notify(TDataChange::RecordChanged);
 }

@@ -70,7 +70,10 @@ private:
 using TBookmark = qint64;
 inline constexpr TBookmark InvalidBookmark = -1;
 
-enum class TDataChange { DataSetChanged, RecordChanged, Scrolled };
+// StateChanged: the dataset entered edit state or its edit buffer was first modified; rows
+// did not change, so views need not reload. Destroyed: the dataset is going away (sent even
+// while controls are disabled); a listener must forget it and not remove itself.
+enum class TDataChange { DataSetChanged, RecordChanged, Scrolled, StateChanged, Destroyed };
 
 class TDataSet {
 public:
@@ -87,6 +90,8 @@ public:
     // State
     bool Active() const { return FState != TDataSetState::Inactive; }
     TDataSetState State() const { return FState; }
+    // A field of the record being edited or inserted was written since Edit/Append.
+    bool Modified() const { return FModified; }
     virtual void Open();
     virtual void Close();
 
@@ -181,6 +186,7 @@ private:
     TBookmark FNextId = 1;
     TDataSetState FState = TDataSetState::Inactive;
     QVariantList FEditBuffer;
+    bool FModified = false;
 
     QString FFilterText;
     std::shared_ptr<TFilterExpr> FFilterExpr;
@@ -210,3 +216,5 @@ private:
 // Compares two field values the way filters and index orders do: NULL first, numbers as
 // numbers, dates as dates, text optionally without regard to case.
 int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive);
+// A field value as TField::AsString gives it (empty for NULL).
+QString ValueAsString(const QVariant& v);

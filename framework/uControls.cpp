@@ -1,5 +1,6 @@
 #include "uControls.h"
 
+#include <QFontInfo>
 #include <QSignalBlocker>
 
 TComboBox::TComboBox(QWidget* parent, const QString& name) : QComboBox(parent)
@@ -50,4 +51,19 @@ int TotalNodeCount(const QTreeWidget* tree)
         ++it;
     }
     return count;
+}
+
+int Tag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+
+void SetTag(QObject* control, int tag)
+{
+    if (control) control->setProperty("Tag", tag);
+}
+
+void SetCaptionFont(QWidget* button, int points, bool bold)
+{
+    QFont f = button->font();
+    f.setBold(bold);
+    f.setPointSize(QFontInfo(f).family() == QLatin1String("Segoe UI") ? points : points - 1);
+    button->setFont(f);
 }

@@ -38,3 +38,13 @@ T* Named(QWidget* parent, const QString& name, Args&&... args)
     w->setObjectName(name);
     return w;
 }
+
+// The platform's Tag of a control, kept as the dynamic property "Tag" (0 when unset). Screens
+// mark controls that change tracking must ignore with 999.
+inline constexpr int UntrackedTag = 999;
+int Tag(const QObject* control);
+void SetTag(QObject* control, int tag);
+
+// Gives a toolbar button its caption font: `points` in Segoe UI, a point less in the wider
+// family that stands in for it where Segoe UI is missing.
+void SetCaptionFont(QWidget* button, int points, bool bold);

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QTableView>
+#include <memory>
 
 namespace {
 
@@ -36,12 +37,21 @@ bool IsNumberField(TFieldType t) { return t == TFieldType::Integer || t == TFiel
 TDataSetTableModel::TDataSetTableModel(TDataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), FDataSet(dataSet)
 {
     FListener = FDataSet->AddListener([this](TDataChange change) {
-        if (change != TDataChange::Scrolled) DataSetChanged();
+        if (change == TDataChange::Destroyed) {
+            beginResetModel();
+            FDataSet = nullptr;
+            endResetModel();
+            return;
+        }
+        if (change != TDataChange::Scrolled && change != TDataChange::StateChanged) DataSetChanged();
         CurrentRowMoved();
     });
 }
 
-TDataSetTableModel::~TDataSetTableModel() { FDataSet->RemoveListener(FListener); }
+TDataSetTableModel::~TDataSetTableModel()
+{
+    if (FDataSet) FDataSet->RemoveListener(FListener);
+}
 
 void TDataSetTableModel::DataSetChanged()
 {
@@ -51,7 +61,7 @@ void TDataSetTableModel::DataSetChanged()
 
 void TDataSetTableModel::CurrentRowMoved()
 {
-    const int row = FDataSet->Active() && !FDataSet->IsEmpty() ? FDataSet->RecNo() - 1 : -1;
+    const int row = FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() ? FDataSet->RecNo() - 1 : -1;
     if (row == FIndicatorRow) return;
     const int old = FIndicatorRow;
     FIndicatorRow = row;
@@ -77,7 +87,7 @@ void TDataSetTableModel::SetColumnDisplayFormat(int column, const QString& forma
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !FDataSet->Active() ? 0 : FDataSet->RecordCount();
+    return parent.isValid() || !FDataSet || !FDataSet->Active() ? 0 : FDataSet->RecordCount();
 }
 
 int TDataSetTableModel::columnCount(const QModelIndex& parent) const
@@ -88,7 +98,7 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 QString TDataSetTableModel::DisplayText(int row, int column) const
 {
     const TGridColumn& c = FColumns.at(column);
-    const TField* f = FDataSet->FindField(c.FieldName);
+    const TField* f = FDataSet ? FDataSet->FindField(c.FieldName) : nullptr;
     if (!f) return {};
     const QVariant v = FDataSet->ValueAt(row, f->Index());
     if (c.Decimals >= 0 && !v.isNull() && IsNumberField(f->DataType())) return FormatFixed(v.toDouble(), c.Decimals);
@@ -97,7 +107,7 @@ QString TDataSetTableModel::DisplayText(int row, int column) const
 
 QString TDataSetTableModel::FullText(int row, int column) const
 {
-    const TField* f = FDataSet->FindField(FColumns.at(column).FieldName);
+    const TField* f = FDataSet ? FDataSet->FindField(FColumns.at(column).FieldName) : nullptr;
     return f ? FormatCell(FDataSet->ValueAt(row, f->Index()), FDisplayFormats.value(column)) : QString();
 }
 
@@ -114,13 +124,13 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case RawValueRole: {
-        const TField* f = FDataSet->FindField(c.FieldName);
+        const TField* f = FDataSet ? FDataSet->FindField(c.FieldName) : nullptr;
         return f ? FDataSet->ValueAt(index.row(), f->Index()) : QVariant();
     }
     case Qt::TextAlignmentRole: {
         TColumnAlignment a = c.Alignment;
         if (a == TColumnAlignment::Default) {
-            const TField* f = FDataSet->FindField(c.FieldName);
+            const TField* f = FDataSet ? FDataSet->FindField(c.FieldName) : nullptr;
             a = f && IsNumberField(f->DataType()) ? TColumnAlignment::Right : TColumnAlignment::Left;
         }
         const Qt::Alignment h = a == TColumnAlignment::Right ? Qt::AlignRight : a == TColumnAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -184,12 +194,18 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
         if (view->selectionModel()->currentIndex().row() != current.row())
             view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
-    const int listener = dataSet->AddListener([follow](TDataChange) { follow(); });
-    QObject::connect(model, &QObject::destroyed, [dataSet, listener] { dataSet->RemoveListener(listener); });
+    auto alive = std::make_shared<bool>(true);
+    const int listener = dataSet->AddListener([follow, alive](TDataChange change) {
+        if (change == TDataChange::Destroyed) *alive = false;
+        else follow();
+    });
+    QObject::connect(model, &QObject::destroyed, [dataSet, listener, alive] {
+        if (*alive) dataSet->RemoveListener(listener);
+    });
     // ...and a row the user picks becomes the dataset's current row.
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [dataSet](const QModelIndex& current) {
-                         if (current.isValid() && dataSet->Active() && dataSet->State() == TDataSetState::Browse &&
+                     [dataSet, alive](const QModelIndex& current) {
+                         if (*alive && current.isValid() && dataSet->Active() && dataSet->State() == TDataSetState::Browse &&
                              dataSet->RecNo() != current.row() + 1)
                              dataSet->SetRecNo(current.row() + 1);
                      });

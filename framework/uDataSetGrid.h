@@ -44,11 +44,11 @@ public:
     TDataSetTableModel(TDataSet* dataSet, QObject* parent);
     ~TDataSetTableModel() override;
 
+    TDataSet* DataSet() const { return FDataSet; }   // nullptr once the dataset is gone
     void SetColumns(std::vector<TGridColumn> columns);
     const std::vector<TGridColumn>& Columns() const { return FColumns; }
     // Qt pattern for the column's date and date-time values ("dd/MM/yyyy"); empty keeps the default.
     void SetColumnDisplayFormat(int column, const QString& format);
-    TDataSet* DataSet() const { return FDataSet; }
     void SetCellStyler(TCellStyler styler) { FStyler = std::move(styler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
