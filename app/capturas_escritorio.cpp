@@ -14,7 +14,9 @@
 #include "uHeadless.h"
 #include "uUserInteraction.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -90,11 +92,18 @@ int main(int argc, char** argv)
         principal.miCalculoPedidosClick();
         capturar(QStringLiteral("configuracion-conexion"));
         principal.miConfigConexionClick();
+        principal.CargarPerfilesEnvio();
+        const QList<QAction*> perfiles = principal.mnuPerfilesEnvio->actions();
+        if (perfiles.size() > 2) {   // "new profile", a separator, then the profiles
+            capturar(QStringLiteral("perfil-de-envio"));
+            perfiles.at(2)->trigger();
+        }
         if (!ui.Unexpected().isEmpty() || ui.PendingAnswers() > 0) {
             std::fprintf(stderr, "ERROR: no se abrieron todas las pantallas\n");
             ok = false;
         }
         principal.close();
+        LiberarVentanasDeAplicacion();
     } catch (const Exception& e) {
         std::fprintf(stderr, "ERROR: %s\n", qPrintable(e.Message()));
         return 1;

@@ -1,6 +1,7 @@
 #include "frm_Principal.h"
 #include "dmg_Main.h"
 #include "frm_ConfigConexion.h"
+#include "frm_ConfigEnvioEditor.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uAppTheme.h"
 #include "uArranque.h"
@@ -104,6 +105,12 @@ void TfrmPrincipal::CreateComponents()
     mnuArchivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
     mnuArchivo->setObjectName(QStringLiteral("mnuArchivo"));
     mnuArchivo->addAction(miConfigConexion);
+    mnuPerfilesEnvio = mnuArchivo->addMenu(QStringLiteral("Perfiles de &envío"));
+    mnuPerfilesEnvio->setObjectName(QStringLiteral("mnuPerfilesEnvio"));
+    miNuevoPerfilEnvio = NewAction(this, QStringLiteral("miNuevoPerfilEnvio"), QStringLiteral("&Nuevo perfil de envío..."),
+                                   QKeySequence(Qt::CTRL | Qt::Key_5));
+    mnuPerfilesEnvio->addAction(miNuevoPerfilEnvio);
+    addAction(miNuevoPerfilEnvio);   // its shortcut works before the menu was ever opened
     mnuArchivo->addSeparator();
     mnuArchivo->addAction(miCerrarPestana);
     mnuArchivo->addAction(miSalir);
@@ -143,6 +150,8 @@ void TfrmPrincipal::ConnectHandlers()
     connect(miCerrarPestana, &QAction::triggered, this, on(&TfrmPrincipal::miCerrarPestanaClick));
     connect(miAcercaDe, &QAction::triggered, this, on(&TfrmPrincipal::miAcercaDeClick));
     connect(miSalir, &QAction::triggered, this, &QWidget::close);
+    connect(miNuevoPerfilEnvio, &QAction::triggered, this, [this] { RunHandler([this] { miPerfilEnvioClick(0); }); });
+    connect(mnuPerfilesEnvio, &QMenu::aboutToShow, this, [this] { RunHandler([this] { CargarPerfilesEnvio(); }); });
     connect(cbbEmpresa, &QComboBox::activated, this, on(&TfrmPrincipal::cbbEmpresaChange));
     connect(pgcPrincipal, &QTabWidget::currentChanged, this, [this] { MostrarBienvenida(); });
     connect(pgcPrincipal, &QTabWidget::tabCloseRequested, this,
@@ -251,7 +260,28 @@ void TfrmPrincipal::ActualizarEstado()
                                               c.Param(QStringLiteral("Port")), c.Param(QStringLiteral("User_Name")))
                                    : QStringLiteral("Sin conexión con la base de datos"));
     miPlanificacion->setEnabled(conectado);
+    mnuPerfilesEnvio->setEnabled(conectado);
+    miNuevoPerfilEnvio->setEnabled(conectado);
     miCalculoPedidos->setEnabled(conectado && !FDataModule.CurrentCompanyId.isEmpty());
+}
+
+void TfrmPrincipal::CargarPerfilesEnvio()
+{
+    for (QAction* a : mnuPerfilesEnvio->actions())
+        if (a != miNuevoPerfilEnvio) {
+            mnuPerfilesEnvio->removeAction(a);
+            delete a;
+        }
+    if (!FDataModule.dbConn->Connected()) return;
+    TDbQuery q(FDataModule.dbConn.get(), QStringLiteral("qPerfilesEnvio"));
+    q.Open(QStringLiteral("SELECT id, nombre_perfil FROM ge_config_envio ORDER BY nombre_perfil"));
+    if (!q.IsEmpty()) mnuPerfilesEnvio->addSeparator();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("id")).AsInteger();
+        QAction* a = mnuPerfilesEnvio->addAction(q.FieldByName(QStringLiteral("nombre_perfil")).AsString());
+        a->setObjectName(QStringLiteral("miPerfilEnvio%1").arg(id));
+        connect(a, &QAction::triggered, this, [this, id] { RunHandler([this, id] { miPerfilEnvioClick(id); }); });
+    }
 }
 
 // ---- entries --------------------------------------------------------------------------------
@@ -280,6 +310,15 @@ void TfrmPrincipal::miConfigConexionClick()
     if (UI().ShowModal(&dialogo) == mrOk)
         UI().ShowInformation(QStringLiteral("La configuración se ha guardado y se usará la próxima vez que se abra el programa."),
                              QStringLiteral("Configuración de la conexión"));
+}
+
+void TfrmPrincipal::miPerfilEnvioClick(int AConfigEnvioId)
+{
+    // The same application-wide editor the send-document dialog configures its accounts with.
+    TfrmConfigEnvioEditor* editor = ConfigEnvioEditor();
+    editor->SetParentForm(this);
+    editor->SetConfigEnvioId(AConfigEnvioId);
+    UI().ShowModal(editor);
 }
 
 void TfrmPrincipal::miCerrarPestanaClick()

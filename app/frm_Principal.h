@@ -24,8 +24,10 @@ public:
     QTabWidget* pgcPrincipal;
     QLabel* lblBienvenida;
     QMenu *mnuArchivo, *mnuProduccion, *mnuAyuda;
+    QMenu* mnuPerfilesEnvio;   // one entry per sending profile, read when the menu opens
     QToolBar* tbPrincipal;
     QAction *miPlanificacion, *miCalculoPedidos, *miConfigConexion, *miCerrarPestana, *miSalir, *miAcercaDe;
+    QAction* miNuevoPerfilEnvio;
     QLabel *lblConexion, *lblEmpresa;
     TComboBox* cbbEmpresa;
 
@@ -35,12 +37,15 @@ public:
     void miConfigConexionClick();
     void miCerrarPestanaClick();
     void miAcercaDeClick();
+    // The sending configuration editor on a profile; 0 for a new one.
+    void miPerfilEnvioClick(int AConfigEnvioId);
     void cbbEmpresaChange();
 
     // ---- operations -----------------------------------------------------------------------
     // After connecting: the user from the settings (1 when unset) and the active companies.
     void EstablecerContexto();
     void CargarEmpresas();
+    void CargarPerfilesEnvio();
     // Status bar text and which entries are available, from the connection's state.
     void ActualizarEstado();
 

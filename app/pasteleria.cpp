@@ -20,5 +20,7 @@ int main(int argc, char** argv)
     if (conectado) principal.EstablecerContexto();
     principal.ActualizarEstado();
     principal.show();
-    return app.exec();
+    const int result = app.exec();
+    LiberarVentanasDeAplicacion();
+    return result;
 }

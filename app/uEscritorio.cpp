@@ -1,4 +1,6 @@
 #include "uEscritorio.h"
+#include "frm_ConfigEnvioEditor.h"
+#include "uEnviarDocumento.h"
 #include "uFormsPrintOptions.h"
 
 #include <QApplication>
@@ -18,4 +20,12 @@ void PrepararAplicacionEscritorio()
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/iconos/pasteleria.svg")));
     // The print and export buttons of the lists and editors open the print options dialog.
     InstallFormsPrintOptions();
+    // Their e-mail step opens the send-document dialog.
+    RegistrarEnvioDeDocumentos();
+}
+
+void LiberarVentanasDeAplicacion()
+{
+    LiberarConfigEnvioEditor();
+    LiberarEnviarDocumento();
 }

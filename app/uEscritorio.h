@@ -3,3 +3,6 @@
 // (they place the QSettings file where the window state and the user's choices are kept),
 // version and icon, and the services the screens reach through framework hooks.
 void PrepararAplicacionEscritorio();
+// Frees the application-wide windows (sending dialog and editor) before the data module and
+// the application object go.
+void LiberarVentanasDeAplicacion();

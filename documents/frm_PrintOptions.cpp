@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -45,15 +46,6 @@ const QString PreguntaIndividualesEmail = QStringLiteral(
     "Ha seleccionado %1 registros.\r\n\r\n¿Desea generar documentos individuales para cada registro?\r\n\r\n• Sí: Se "
     "generarán documentos individuales y se enviarán juntos en un único correo.\r\n• No: Se generará un único "
     "documento combinado.");
-
-// The busy cursor for the length of a scope.
-class TBusy {
-public:
-    TBusy() { UI().BeginBusy(); }
-    ~TBusy() { UI().EndBusy(); }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-};
 
 void BorrarSiExiste(const QString& path)
 {
@@ -82,6 +74,17 @@ QWidget* PanelBlanco(QWidget* parent, const QString& name)
     pal.setColor(QPalette::Window, Qt::white);
     p->setPalette(pal);
     return p;
+}
+
+// Rows holding a selected cell, each once, in selection order. Grids that select cells (the
+// editors' line grid) select a record by selecting any of its cells, as row grids do.
+std::vector<int> SelectedGridRows(const QTableView& grid)
+{
+    std::vector<int> rows;
+    if (!grid.selectionModel()) return rows;
+    for (const QModelIndex& index : grid.selectionModel()->selectedIndexes())
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end()) rows.push_back(index.row());
+    return rows;
 }
 
 }  // namespace
@@ -278,7 +281,7 @@ void TfrmPrintOptions::cbbFormatoChange()
         ruta = TFormatosImpresionService::ResolverRutaArchivo(text);
     }
     if (ruta.isEmpty()) return;
-    TBusy busy;
+    const TBusyCursor busy;
     FOnFormatChange(ruta);
 }
 
@@ -324,7 +327,7 @@ void TfrmPrintOptions::btnPDFClick()
             QStringList files;
             bool ok = false;
             {
-                TBusy busy;
+                const TBusyCursor busy;
                 ok = FIndividualCallback(folder, files);
             }
             if (ok && !files.isEmpty()) {
@@ -385,12 +388,11 @@ void TfrmPrintOptions::ExportarGridExcel()
     }
 
     // Two or more selected rows export those, in the order they were selected; else every row.
-    std::vector<int> rows;
-    const QModelIndexList selected = FGrid->selectionModel() ? FGrid->selectionModel()->selectedRows() : QModelIndexList();
-    if (selected.size() >= 2)
-        for (const QModelIndex& index : selected) rows.push_back(index.row());
-    else
+    std::vector<int> rows = SelectedGridRows(*FGrid);
+    if (rows.size() < 2) {
+        rows.clear();
         for (int r = 0; r < dataSet->RecordCount(); ++r) rows.push_back(r);
+    }
 
     // Rows are read in place: the dataset's current row and its views are left alone.
     for (int row : rows) {
@@ -449,7 +451,7 @@ void TfrmPrintOptions::EnviarPdfIndividuales()
 {
     const QString folder = GetCarpetaTemporal() + QStringLiteral("Gestion_Docs_") + FechaHoraArchivo() + QDir::separator();
     QDir().mkpath(folder);
-    TBusy busy;
+    const TBusyCursor busy;
     QStringList files;
     if (!FIndividualCallback(folder, files) || files.isEmpty()) {
         UI().ShowError(QStringLiteral("No se pudieron generar los documentos individuales para el envío."));

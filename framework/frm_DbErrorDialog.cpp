@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -158,7 +159,8 @@ void TfrmDbErrorDialog::SetClientHeight(int height)
 void TfrmDbErrorDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Restoring a minimised dialog is no new showing: it stays where the user put it.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TfrmDbErrorDialog::FormShow()

@@ -152,8 +152,8 @@ public:
     void GridTitleClick(uBaseForm::TDBGrid& AGrid, int AColumn);
 
     // The show sequence; runs each time the window is shown (not when it is restored), and
-    // can be run by a headless caller.
-    void DoShow();
+    // can be run by a headless caller. A descendant may extend it (calling this one first).
+    virtual void DoShow();
     // The form's key handler: sees every character typed in the form first. `AKey` may be
     // changed; true when the key was consumed.
     virtual bool KeyPress(QChar& AKey);
@@ -161,6 +161,8 @@ public:
     void SaveInitialControlStates();
     void MarkAsSaved();
     void ClearEditModifiedFlags();
+    // After a record was loaded or navigated to: edit flags cleared, snapshot retaken, buttons.
+    void AfterNavigate();
 
     // ---- state, for descendants and tests --------------------------------------------------------
     const TNotifyEvent& ChildSaveClick() const { return FChildSaveClick; }
@@ -178,7 +180,6 @@ protected:
 
 private:
     void CreateComponents();
-    void AfterNavigate();
     void WireControls();
     void WatchDataSources();
     QWidget* ActiveControl() const;

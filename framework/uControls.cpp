@@ -67,3 +67,8 @@ void SetCaptionFont(QWidget* button, int points, bool bold)
     f.setPointSize(QFontInfo(f).family() == QLatin1String("Segoe UI") ? points : points - 1);
     button->setFont(f);
 }
+
+QString MemoText(const QPlainTextEdit* memo)
+{
+    return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}

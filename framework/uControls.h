@@ -6,6 +6,7 @@
 // - an edit's text set from code does raise its handler (`textChanged`).
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QVariant>
 
@@ -26,6 +27,9 @@ public:
     // Stands for a user choosing entry `index`: selects it and raises the change handler.
     void UserSelect(int index);
 };
+
+// A memo's whole text as the screens store and send it: lines joined by CR LF.
+QString MemoText(const QPlainTextEdit* memo);
 
 // Number of nodes of a tree, all levels.
 int TotalNodeCount(const QTreeWidget* tree);

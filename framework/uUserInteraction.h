@@ -138,3 +138,12 @@ private:
     bool FProgressShown = false;
     int FBusy = 0;
 };
+
+// Shows the busy cursor for one scope, also when an error leaves it.
+class TBusyCursor {
+public:
+    TBusyCursor() { UI().BeginBusy(); }
+    ~TBusyCursor() { UI().EndBusy(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};

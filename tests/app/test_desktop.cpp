@@ -2,10 +2,12 @@
 #include "ScreenFixture.h"
 #include "TempDir.h"
 #include "frm_ConfigConexion.h"
+#include "frm_ConfigEnvioEditor.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "frm_Principal.h"
 #include "uArranque.h"
 #include "uControls.h"
+#include "uEscritorio.h"
 #include "uExceptions.h"
 #include "uHostWindow.h"
 #include "uUIAutoScaler.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -117,6 +120,13 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.Path());
     }
 
+    void TearDown() override
+    {
+        frm.reset();
+        LiberarVentanasDeAplicacion();   // they hold queries on this test's connection
+        ScreenTest::TearDown();
+    }
+
     TfrmPrincipal& OpenMain()
     {
         frm = std::make_unique<TfrmPrincipal>(*dm);
@@ -197,6 +207,60 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
     EXPECT_EQ(about.Caption, QStringLiteral("Acerca de"));
     EXPECT_TRUE(about.Text.contains(QCoreApplication::applicationVersion()));
     EXPECT_TRUE(about.Text.contains(DatabaseName));
+}
+
+TEST_F(DesktopTest, SendingProfilesOpenTheSendingConfigurationEditor)
+{
+    LoadDemo();
+    OpenMain();
+    frm->CargarPerfilesEnvio();
+    frm->CargarPerfilesEnvio();   // read again when the menu opens again, not added twice
+    QStringList names;
+    QAction* first = nullptr;
+    for (QAction* a : frm->mnuPerfilesEnvio->actions()) {
+        if (a->isSeparator() || a == frm->miNuevoPerfilEnvio) continue;
+        names << a->text();
+        if (!first) first = a;
+    }
+    const QString expected =
+        Scalar(QStringLiteral("SELECT GROUP_CONCAT(nombre_perfil ORDER BY nombre_perfil SEPARATOR '|') FROM ge_config_envio")).toString();
+    ASSERT_FALSE(expected.isEmpty()) << "the demo has sending profiles";
+    EXPECT_EQ(names.join(QLatin1Char('|')), expected);
+
+    // A profile: the editor on it, whole at its size.
+    const int id = Scalar(QStringLiteral("SELECT id FROM ge_config_envio ORDER BY nombre_perfil LIMIT 1")).toInt();
+    bool shown = false;
+    ui->OnShowModal = [&](QWidget* w) {
+        auto* e = qobject_cast<TfrmConfigEnvioEditor*>(w);
+        ASSERT_NE(e, nullptr);
+        shown = true;
+        EXPECT_EQ(e->ConfigEnvioId(), id);
+        e->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(e));
+        Settle();
+        // The letter case is the upper-case entry rule's business.
+        EXPECT_EQ(e->edtNombrePerfil->text().compare(names.value(0), Qt::CaseInsensitive), 0) << e->edtNombrePerfil->text().toStdString();
+        CheckEveryPage(e, QStringLiteral("perfil-envio"));
+        e->hide();
+    };
+    ui->Expect(mrCancel);
+    first->trigger();
+    EXPECT_TRUE(shown);
+
+    // A new one, also by its shortcut.
+    shown = false;
+    ui->OnShowModal = [&](QWidget* w) {
+        auto* e = qobject_cast<TfrmConfigEnvioEditor*>(w);
+        ASSERT_NE(e, nullptr);
+        shown = true;
+        EXPECT_EQ(e->ConfigEnvioId(), 0);
+    };
+    ui->Expect(mrCancel);
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTest::keyClick(frm.get(), Qt::Key_5, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
+    ui->OnShowModal = nullptr;
 }
 
 TEST_F(DesktopTest, EntriesAnswerTheirKeyboardShortcuts)

@@ -331,6 +331,25 @@ TEST_F(PrintOptions, SpreadsheetWithOneSelectedRowExportsEveryRow)
     EXPECT_EQ(sheet.Cells.value(QStringLiteral("B3")).Value, QStringLiteral("Napolitana de chocolate"));
 }
 
+TEST_F(PrintOptions, SpreadsheetOfCellsSelectedInTwoRowsOfACellGrid)
+{
+    // The editors' line grid selects cells: a cell picked in each of two rows selects those rows.
+    TGridFixture g;
+    g.view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    g.view.selectionModel()->clearSelection();
+    g.view.selectionModel()->select(g.view.model()->index(2, 1), QItemSelectionModel::Select);
+    g.view.selectionModel()->select(g.view.model()->index(2, 2), QItemSelectionModel::Select);
+    g.view.selectionModel()->select(g.view.model()->index(0, 4), QItemSelectionModel::Select);
+    TempDir dir;
+    Configure(nullptr, &g.view, QStringLiteral("Líneas"));
+    ui->Expect(mrOk, dir.Path(QStringLiteral("lineas.xlsx")));
+    frm->btnExcelClick();
+    const TXlsxSheet sheet = ReadXlsx(dir.Path(QStringLiteral("lineas.xlsx")));
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A2")).Value, QStringLiteral("3"));
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A3")).Value, QStringLiteral("1"));
+    EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A4"))) << "only the two rows holding selected cells";
+}
+
 TEST_F(PrintOptions, SpreadsheetCancelledEmptyOrUnwritableStillClosesTheDialog)
 {
     TGridFixture g;

@@ -339,6 +339,24 @@ TEST_F(DbErrorDialog, DetailsPaneTogglesAndCopies)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(DbErrorDialog, RestoringAfterMinimisingKeepsWhereTheUserPutIt)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 900, 700);
+    owner.show();
+    TfrmDbErrorDialog dialog(&owner);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.move(20, 30);
+    QApplication::processEvents();
+    const QPoint placed = dialog.pos();
+    dialog.showMinimized();
+    QApplication::processEvents();
+    dialog.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.pos(), placed);
+}
+
 TEST_F(DbErrorDialog, HandleDbErrorShowsTheDialogModallyAndFreesIt)
 {
     QPointer<QWidget> shown;

@@ -7,12 +7,13 @@
 
 #include <memory>
 
-template <typename TScreen>
-class ScreenTest : public DbTest {
+// TBase is the database fixture the screen needs (DbTest or one built on it).
+template <typename TScreen, typename TBase = DbTest>
+class ScreenTest : public TBase {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        TBase::SetUp();
         ui = new TScriptedUserInteraction;
         previous = SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     }
@@ -22,7 +23,7 @@ protected:
         EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QStringLiteral("\n")).toStdString();
         frm.reset();
         SetUserInteraction(std::move(previous));
-        DbTest::TearDown();
+        TBase::TearDown();
     }
 
     TScriptedUserInteraction* ui = nullptr;
