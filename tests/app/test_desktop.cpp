@@ -109,6 +109,25 @@ TInteractionRequest LastMessage(const TScriptedUserInteraction& ui)
     return {};
 }
 
+// The next window shown modally is shown on the display as a TWindow, handed to `look` and
+// answered with `result`; `shown` tells afterwards whether it came.
+template <typename TWindow>
+void OnNextModal(TScriptedUserInteraction& ui, bool& shown, std::function<void(TWindow&)> look, int result = mrCancel)
+{
+    shown = false;
+    ui.OnShowModal = [look, &shown](QWidget* w) {
+        auto* window = qobject_cast<TWindow*>(w);
+        ASSERT_NE(window, nullptr) << w->metaObject()->className();
+        shown = true;
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        Settle();
+        look(*window);
+        window->hide();
+    };
+    ui.Expect(result);
+}
+
 // The main window on a test database, with the window state and choices kept in a folder
 // of the test's own.
 class DesktopTest : public ScreenTest<TfrmPrincipal> {
@@ -163,39 +182,23 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
 
     // Calculation from pending orders: the screen, modal, on the automatic tab for the company.
     bool shown = false;
-    ui->OnShowModal = [&](QWidget* w) {
-        auto* s = qobject_cast<TfrmPlanificacionMasasProduccion*>(w);
-        ASSERT_NE(s, nullptr);
-        shown = true;
-        EXPECT_EQ(s->EmpresaId(), dm->CurrentCompanyId.toInt());
-        s->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(s));
-        Settle();
-        EXPECT_EQ(s->pcModo->currentWidget(), s->tsCalculoPedidos);
-        EXPECT_TRUE(s->btnGenerarTodosLotes->isVisible());
-        EXPECT_GT(s->mtRecetas.RecordCount(), 0) << "the demo's pending orders were calculated";
-        CheckEveryPage(s, QStringLiteral("calculo-pedidos"));
-        s->close();
-    };
-    ui->Expect(mrCancel);
+    OnNextModal<TfrmPlanificacionMasasProduccion>(*ui, shown, [&](TfrmPlanificacionMasasProduccion& s) {
+        EXPECT_EQ(s.EmpresaId(), dm->CurrentCompanyId.toInt());
+        EXPECT_EQ(s.pcModo->currentWidget(), s.tsCalculoPedidos);
+        EXPECT_TRUE(s.btnGenerarTodosLotes->isVisible());
+        EXPECT_GT(s.mtRecetas.RecordCount(), 0) << "the demo's pending orders were calculated";
+        CheckEveryPage(&s, QStringLiteral("calculo-pedidos"));
+    });
     frm->miCalculoPedidosClick();
     EXPECT_TRUE(shown);
 
     // Connection settings.
-    shown = false;
-    ui->OnShowModal = [&](QWidget* w) {
-        auto* d = qobject_cast<TfrmConfigConexion*>(w);
-        ASSERT_NE(d, nullptr);
-        shown = true;
-        d->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-        Settle();
-        EXPECT_EQ(d->edtPassword->echoMode(), QLineEdit::Password);
-        EXPECT_FALSE(d->lblError->isVisible()) << "no error to show";
-        CheckEveryPage(d, QStringLiteral("configuracion-conexion"));
-        d->btnCancelar->click();
-    };
-    ui->Expect(mrCancel);
+    OnNextModal<TfrmConfigConexion>(*ui, shown, [&](TfrmConfigConexion& d) {
+        EXPECT_EQ(d.edtPassword->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(d.lblError->isVisible()) << "no error to show";
+        CheckEveryPage(&d, QStringLiteral("configuracion-conexion"));
+        d.btnCancelar->click();
+    });
     frm->miConfigConexionClick();
     EXPECT_TRUE(shown);
     EXPECT_EQ(LastMessage(*ui).Caption, QString()) << "cancelled: nothing to tell";
@@ -230,32 +233,18 @@ TEST_F(DesktopTest, SendingProfilesOpenTheSendingConfigurationEditor)
     // A profile: the editor on it, whole at its size.
     const int id = Scalar(QStringLiteral("SELECT id FROM ge_config_envio ORDER BY nombre_perfil LIMIT 1")).toInt();
     bool shown = false;
-    ui->OnShowModal = [&](QWidget* w) {
-        auto* e = qobject_cast<TfrmConfigEnvioEditor*>(w);
-        ASSERT_NE(e, nullptr);
-        shown = true;
-        EXPECT_EQ(e->ConfigEnvioId(), id);
-        e->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(e));
-        Settle();
+    OnNextModal<TfrmConfigEnvioEditor>(*ui, shown, [&](TfrmConfigEnvioEditor& e) {
+        EXPECT_EQ(e.ConfigEnvioId(), id);
         // The letter case is the upper-case entry rule's business.
-        EXPECT_EQ(e->edtNombrePerfil->text().compare(names.value(0), Qt::CaseInsensitive), 0) << e->edtNombrePerfil->text().toStdString();
-        CheckEveryPage(e, QStringLiteral("perfil-envio"));
-        e->hide();
-    };
-    ui->Expect(mrCancel);
+        EXPECT_EQ(e.edtNombrePerfil->text().compare(names.value(0), Qt::CaseInsensitive), 0)
+            << e.edtNombrePerfil->text().toStdString();
+        CheckEveryPage(&e, QStringLiteral("perfil-envio"));
+    });
     first->trigger();
     EXPECT_TRUE(shown);
 
     // A new one, also by its shortcut.
-    shown = false;
-    ui->OnShowModal = [&](QWidget* w) {
-        auto* e = qobject_cast<TfrmConfigEnvioEditor*>(w);
-        ASSERT_NE(e, nullptr);
-        shown = true;
-        EXPECT_EQ(e->ConfigEnvioId(), 0);
-    };
-    ui->Expect(mrCancel);
+    OnNextModal<TfrmConfigEnvioEditor>(*ui, shown, [](TfrmConfigEnvioEditor& e) { EXPECT_EQ(e.ConfigEnvioId(), 0); });
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     QTest::keyClick(frm.get(), Qt::Key_5, Qt::ControlModifier);
