@@ -141,6 +141,8 @@ void RunPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
     if (a.Manana) Type(frm.edtMasasBaseManana, *a.Manana, [&] { frm.edtMasasBaseMananaChange(); });
     if (a.Extra) Type(frm.edtMasaMadreExtraKg, *a.Extra, [&] { frm.edtMasaMadreExtraKgChange(); });
     if (!a.Plantilla.isEmpty() || !a.Sabores.isEmpty()) {
+        // One tree at the end, not one per mass: the work stays linear in the masses.
+        frm.SuspenderArbol();
         for (int i = 0; i < frm.cbbMasaSelector->Count(); ++i) {
             frm.cbbMasaSelector->SetItemIndex(i);
             frm.cbbMasaSelectorChange();
@@ -151,6 +153,7 @@ void RunPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
             else if (a.Plantilla == QLatin1String("4x25")) frm.btnTpl4x25Click();
             else frm.btnGuardarMasaRepartoClick();   // the chosen flavours at the slots' percentages
         }
+        frm.ReanudarArbol();
     }
     PrintTree(frm);
 }
@@ -176,16 +179,9 @@ void RunDeficit(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& 
     }
 }
 
-void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+// The codes of the batches created (and committed), one a line.
+void PrintCreatedBatches(TfrmPlanificacionMasasProduccion& frm)
 {
-    Calculate(frm, true);
-    if (a.Todas) {
-        frm.btnGenerarTodosLotesClick();
-    } else {
-        if (!frm.mtRecetas.Locate(QStringLiteral("receta_id"), a.Receta))
-            throw Exception(QStringLiteral("La receta %1 no tiene déficit en los pedidos pendientes").arg(a.Receta));
-        frm.btnGenerarLoteRecetaClick();
-    }
     frm.mtArticulos.SetFiltered(false);
     const int lote = frm.mtArticulos.FieldByName(QStringLiteral("lote_generado")).Index();
     for (int row = 0; row < frm.mtArticulos.RecordCount(); ++row) {
@@ -193,6 +189,24 @@ void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorA
         if (!code.trimmed().isEmpty()) Out(code);
     }
     frm.mtRecetasAfterScroll();
+}
+
+void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+{
+    Calculate(frm, true);
+    try {
+        if (a.Todas) {
+            frm.btnGenerarTodosLotesClick();
+        } else {
+            if (!frm.mtRecetas.Locate(QStringLiteral("receta_id"), a.Receta))
+                throw Exception(QStringLiteral("La receta %1 no tiene déficit en los pedidos pendientes").arg(a.Receta));
+            frm.btnGenerarLoteRecetaClick();
+        }
+    } catch (const Exception&) {
+        PrintCreatedBatches(frm);   // what was committed before the failure is there to stay
+        throw;
+    }
+    PrintCreatedBatches(frm);
 }
 
 }  // namespace
@@ -246,7 +260,7 @@ int main(int argc, char** argv)
         if (ui->ShowedProblem) status = 1;
     } catch (const Exception& e) {
         ui->FlushInformation();
-        Err(QStringLiteral("ERROR: ") + e.Message());
+        Err(QStringLiteral("ERROR: ") + ConsoleText(e.Message()));
         status = 1;
     }
     std::fflush(stdout);

@@ -1,6 +1,9 @@
 #include "uPlanificadorArgs.h"
 
+#include "uPlanRules.h"
+
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -31,8 +34,15 @@ int PositiveId(const QString& text, const QString& what)
 
 QString Digits(const QString& text, const QString& option)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (!digits.match(text).hasMatch()) throw TUsageError(QStringLiteral("%1 espera un número entero: '%2'").arg(option, text));
+    return text;
+}
+
+QString Masas(const QString& text, const QString& option)
+{
+    Digits(text, option);
+    if (MasasFueraDeLimite(text)) throw TUsageError(QStringLiteral("%1: %2").arg(option, MensajeLimiteMasas(text)));
     return text;
 }
 
@@ -59,6 +69,10 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
             const QString text = args.Value(option);
             const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
             if (!d.isValid()) throw TUsageError(QStringLiteral("fecha no válida: '%1'").arg(text));
+            // The screen's date control would silently move such a date to its nearest bound.
+            if (!FechaLoteValida(d))
+                throw TUsageError(QStringLiteral("fecha fuera del rango admitido (%1 a %2): '%3'")
+                                      .arg(FechaLoteMinima().toString(Qt::ISODate), FechaLoteMaxima().toString(Qt::ISODate), text));
             a.Fecha = d;
         } else if (option == QLatin1String("--almacen")) {
             a.Almacen = PositiveId(args.Value(option), QStringLiteral("almacén"));
@@ -81,24 +95,25 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
         while (!args.AtEnd()) {
             const QString option = args.Take();
             if (option == QLatin1String("--masas")) {
-                a.Masas = Digits(args.Value(option), option);
+                a.Masas = Masas(args.Value(option), option);
             } else if (option == QLatin1String("--manana")) {
-                a.Manana = Digits(args.Value(option), option);
+                a.Manana = Masas(args.Value(option), option);
             } else if (option == QLatin1String("--extra")) {
                 const QString text = args.Value(option);
                 QString normal = text;
                 normal.replace(QLatin1Char(','), QLatin1Char('.'));
                 bool ok = false;
                 const double v = normal.toDouble(&ok);
-                if (!ok || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
+                if (!ok || !std::isfinite(v) || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
                 a.Extra = text;
             } else if (option == QLatin1String("--plantilla")) {
                 a.Plantilla = args.Value(option);
                 static const QStringList valid = {QStringLiteral("100"), QStringLiteral("5050"), QStringLiteral("7525"), QStringLiteral("4x25")};
                 if (!valid.contains(a.Plantilla)) throw TUsageError(QStringLiteral("plantilla no válida: '%1'").arg(a.Plantilla));
             } else if (option == QLatin1String("--sabores")) {
+                // The limit holds for all the --sabores together: the screen has four slots.
                 const QStringList items = args.Value(option).split(QLatin1Char(','));
-                if (items.size() > 4) throw TUsageError(QStringLiteral("--sabores admite cuatro sabores como mucho"));
+                if (a.Sabores.size() + items.size() > 4) throw TUsageError(QStringLiteral("--sabores admite cuatro sabores como mucho"));
                 for (const QString& item : items) {
                     TSaborArg s;
                     s.EsReceta = item.startsWith(QLatin1Char('r'));

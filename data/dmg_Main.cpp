@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 #include <map>
 
 TdmgMain* dmgMain = nullptr;
@@ -35,6 +36,9 @@ QString WithSeparator(const QString& folder)
 // Connection values read from db_config.ini, in file order.
 const QStringList ConfigKeys = {QStringLiteral("Server"),    QStringLiteral("Port"),     QStringLiteral("Database"),
                                 QStringLiteral("User_Name"), QStringLiteral("Password"), QStringLiteral("DriverID")};
+
+// Connection settings kept only in the module's stored settings (dmg_Main.ini).
+const QStringList StoredOnlyKeys = {QStringLiteral("ReadTimeout"), QStringLiteral("WriteTimeout")};
 
 // Deployments and tests point the program at another server through these.
 const std::pair<const char*, const char*> EnvironmentOverrides[] = {
@@ -112,7 +116,7 @@ void TdmgMain::LoadStoredSettings()
     const uint key = keyText.toUInt(&ok, 0);
     FStored->HasKey = ok && key <= 0xFFFF;
     FStored->Key = static_cast<quint16>(key);
-    for (const QString& name : ConfigKeys) {
+    for (const QString& name : ConfigKeys + StoredOnlyKeys) {
         if (!ini.ValueExists(QStringLiteral("dbConn"), name)) continue;
         const QString value = ini.ReadString(QStringLiteral("dbConn"), name, {});
         FStored->Params[name] = IsScrambled(value) && FStored->HasKey ? UnscrambleText(value, FStored->Key) : value;
@@ -158,6 +162,8 @@ void TdmgMain::DataModuleCreate()
 
     LoadStoredSettings();
     for (const QString& name : ConfigKeys) dbConn->SetParam(name, DefaultParam(name));
+    for (const QString& name : StoredOnlyKeys)
+        if (auto it = FStored->Params.find(name); it != FStored->Params.end()) dbConn->SetParam(name, it->second);
     dbConn->SetParam(QStringLiteral("TinyIntFormat"), QStringLiteral("Int"));
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
@@ -218,7 +224,7 @@ void TdmgMain::SaveConfig(const QString& AServer, const QString& APort, const QS
     TIniFile ini(ConfigFileName());
     const QString values[] = {AServer, APort, ADatabase, AUserName, APassword, ADriverID};
     for (int i = 0; i < ConfigKeys.size(); ++i) ini.WriteString(ConfigSection, ConfigKeys[i], EncryptStr(values[i]));
-    ini.UpdateFile();
+    ini.UpdateFile(TIniFile::OwnerOnly);   // it holds the password
     LoadConfig();
 }
 
@@ -258,12 +264,23 @@ void TdmgMain::SynchronizeHelpFiles()
 
 int TdmgMain::GetNextCodigoLote()
 {
+    QString sql = QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes");
+    if (dbConn->InTransaction()) {
+        // Whoever numbers batches inside a transaction holds the numbering until it ends, so
+        // two planners never hand out the same code. The read is a locking one: it sees what
+        // others committed while this transaction waited, not the transaction's snapshot.
+        dbConn->LockUntilTransactionEnds(QStringLiteral("pastelerias_codigo_lote"), NumeracionEsperaSegundos);
+        sql += QStringLiteral(" LOCK IN SHARE MODE");
+    }
     qryExec->Close();
-    qryExec->SetSQL(QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes"));
+    qryExec->SetSQL(sql);
     qryExec->Open();
-    const int next = qryExec->FieldByName(QStringLiteral("next_codigo")).AsInteger();
+    const qint64 next = qryExec->FieldByName(QStringLiteral("next_codigo")).AsLargeInt();
     qryExec->Close();
-    return next;
+    if (next > std::numeric_limits<int>::max())
+        throw Exception(QStringLiteral("No quedan códigos de lote: el siguiente (%1) pasa del mayor admitido (%2).")
+                            .arg(next).arg(std::numeric_limits<int>::max()));
+    return static_cast<int>(next);
 }
 
 void TdmgMain::GuardarLote(int ACodigo, int AIdArticulo, int AIdObrador, const QDateTime& AFecha,

@@ -53,6 +53,9 @@ public:
     void SynchronizeHelpFiles();
 
     // Shared data services
+    // Inside a transaction, also takes the batch-numbering lock until the transaction ends
+    // (waiting up to NumeracionEsperaSegundos for another planner to finish).
+    static constexpr int NumeracionEsperaSegundos = 60;
     int GetNextCodigoLote();
     void GuardarLote(int ACodigo, int AIdArticulo, int AIdObrador, const QDateTime& AFecha, const QString& AObservaciones);
     void GuardarLote(const QString& AIDLote, const QString& AIDProducto, const QDateTime& AFecha);

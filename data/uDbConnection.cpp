@@ -4,6 +4,8 @@
 #include "uSqlText.h"
 
 #include <errmsg.h>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,7 +58,10 @@ MYSQL* TDbConnection::Handle() const
 
 void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, const QString& message)
 {
-    if (IsConnectionLost(code)) FInTransaction = false;   // the server dropped it
+    if (IsConnectionLost(code)) {
+        FInTransaction = false;   // the server dropped it, and its locks with it
+        FTransactionLocks.clear();
+    }
     TDbErrorEntry e;
     e.ErrorCode = static_cast<int>(code);
     e.SqlState = sqlState;
@@ -72,6 +77,19 @@ void TDbConnection::Open()
     if (!driver.isEmpty() && driver.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) != 0)
         throw EDatabaseError(QStringLiteral("%1: controlador no admitido '%2'").arg(Name, driver));
 
+    // Checked before anything is set up: a wrong port must be named, not wrapped or replaced.
+    const QString portText = Param(QStringLiteral("Port")).trimmed();
+    unsigned port = 0;   // empty: the client library's default
+    if (!portText.isEmpty()) {
+        bool ok = std::all_of(portText.begin(), portText.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        const uint value = ok ? portText.toUInt(&ok) : 0;
+        if (!ok || value < 1 || value > 65535)
+            throw EDatabaseError(QStringLiteral("%1: puerto no válido '%2' (debe ser un número entre 1 y 65535)").arg(Name, portText));
+        port = value;
+    }
+    unsigned readTimeout = SecondsParam(QStringLiteral("ReadTimeout"), DefaultIoTimeout);
+    unsigned writeTimeout = SecondsParam(QStringLiteral("WriteTimeout"), DefaultIoTimeout);
+
     FApi = &LoadClientLibrary(DriverLink ? DriverLink->VendorLib : QString(),
                               DriverLink ? DriverLink->SearchFolder : QString());
     MYSQL* h = FApi->mysql_init(nullptr);
@@ -85,6 +103,8 @@ void TDbConnection::Open()
     unsigned timeout = Param(QStringLiteral("LoginTimeout")).toUInt(&ok);
     if (!ok || timeout == 0) timeout = 10;
     FApi->mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    FApi->mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    FApi->mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     my_bool off = 0, on = 1;
     FApi->mysql_options(h, MYSQL_OPT_RECONNECT, &off);
     FApi->mysql_options(h, MYSQL_REPORT_DATA_TRUNCATION, &on);
@@ -94,7 +114,6 @@ void TDbConnection::Open()
     const QByteArray user = Param(QStringLiteral("User_Name")).toUtf8();
     const QByteArray password = Param(QStringLiteral("Password")).toUtf8();
     const QByteArray database = Param(QStringLiteral("Database")).toUtf8();
-    const unsigned port = Param(QStringLiteral("Port")).toUInt();
     if (!FApi->mysql_real_connect(h, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
                                   database.isEmpty() ? nullptr : database.constData(), port, nullptr, 0)) {
         const unsigned code = FApi->mysql_errno(h);
@@ -106,6 +125,18 @@ void TDbConnection::Open()
     FHandle = h;
     ++FGeneration;
     FInTransaction = false;
+    FTransactionLocks.clear();
+}
+
+unsigned TDbConnection::SecondsParam(const QString& name, unsigned fallback) const
+{
+    const QString text = Param(name).trimmed();
+    if (text.isEmpty()) return fallback;
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value == 0 || value > 86400)
+        throw EDatabaseError(QStringLiteral("%1: %2 no válido '%3' (segundos, de 1 a 86400)").arg(Name, name, text));
+    return value;
 }
 
 void TDbConnection::Close()
@@ -118,6 +149,7 @@ void TDbConnection::Close()
     }
     if (FInTransaction) FApi->mysql_rollback(FHandle);
     FInTransaction = false;
+    FTransactionLocks.clear();   // the server frees them with the session
     FApi->mysql_close(FHandle);
     FHandle = nullptr;
 }
@@ -147,19 +179,66 @@ void TDbConnection::StartTransaction()
 void TDbConnection::Commit()
 {
     if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: no hay ninguna transacción activa").arg(Name));
-    MYSQL* h = Handle();
-    FInTransaction = false;
-    if (FApi->mysql_commit(h) != 0)
-        RaiseEngineError(FApi->mysql_errno(h), QString::fromLatin1(FApi->mysql_sqlstate(h)), QString::fromUtf8(FApi->mysql_error(h)));
+    EndTransaction(true);
 }
 
 void TDbConnection::Rollback()
 {
-    if (!FInTransaction) return;
+    if (FInTransaction) EndTransaction(false);
+}
+
+void TDbConnection::EndTransaction(bool commit)
+{
     FInTransaction = false;
     MYSQL* h = Handle();
-    if (FApi->mysql_rollback(h) != 0)
-        RaiseEngineError(FApi->mysql_errno(h), QString::fromLatin1(FApi->mysql_sqlstate(h)), QString::fromUtf8(FApi->mysql_error(h)));
+    const bool failed = (commit ? FApi->mysql_commit(h) : FApi->mysql_rollback(h)) != 0;
+    const unsigned code = failed ? FApi->mysql_errno(h) : 0;
+    const QString state = failed ? QString::fromLatin1(FApi->mysql_sqlstate(h)) : QString();
+    const QString message = failed ? QString::fromUtf8(FApi->mysql_error(h)) : QString();
+    // Released once the transaction is over, so whoever takes a lock next sees what was committed.
+    ReleaseTransactionLocks();
+    if (failed) RaiseEngineError(code, state, message);
+}
+
+namespace {
+
+// Named locks are server-wide: the database's name keeps two databases on one server apart
+// (cut to the 64 characters a lock name may have).
+const QString LockNameSql = QStringLiteral("LEFT(CONCAT(:name, '.', COALESCE(DATABASE(), '')), 64)");
+
+}  // namespace
+
+void TDbConnection::LockUntilTransactionEnds(const QString& name, int waitSeconds)
+{
+    if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: el bloqueo '%2' necesita una transacción activa").arg(Name, name));
+    if (FTransactionLocks.contains(name)) return;
+    TDbQuery q(this, QStringLiteral("qryLock"));
+    q.SetSQL(QStringLiteral("SELECT GET_LOCK(") + LockNameSql + QStringLiteral(", :wait) AS locked"));
+    q.ParamByName(QStringLiteral("name")).SetAsString(name);
+    q.ParamByName(QStringLiteral("wait")).SetAsInteger(waitSeconds);
+    q.Open();
+    const TField& locked = q.FieldByName(QStringLiteral("locked"));
+    const bool taken = !locked.IsNull() && locked.AsInteger() == 1;
+    q.Close();
+    if (!taken)
+        throw EDatabaseError(QStringLiteral("Otro usuario está numerando lotes en este momento y no ha terminado en %1 s. "
+                                            "Inténtelo de nuevo.").arg(waitSeconds));
+    FTransactionLocks << name;
+}
+
+void TDbConnection::ReleaseTransactionLocks()
+{
+    const QStringList locks = std::exchange(FTransactionLocks, {});
+    for (const QString& name : locks) {
+        try {
+            TDbQuery q(this, QStringLiteral("qryUnlock"));
+            q.SetSQL(QStringLiteral("SELECT RELEASE_LOCK(") + LockNameSql + QStringLiteral(") AS released"));
+            q.ParamByName(QStringLiteral("name")).SetAsString(name);
+            q.Open();
+        } catch (const Exception&) {
+            // A connection that cannot release it has lost its session, and the lock with it.
+        }
+    }
 }
 
 TDbTransaction::~TDbTransaction()

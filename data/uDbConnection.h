@@ -1,8 +1,9 @@
 #pragma once
 // The database connection: named parameters (Server, Port, Database, User_Name, Password,
-// CharacterSet, Compress, TinyIntFormat, LoginTimeout, DriverID), explicit transactions and
-// the run-time loaded client library. No automatic reconnect: a lost connection fails the
-// operation and its transaction.
+// CharacterSet, Compress, TinyIntFormat, LoginTimeout, ReadTimeout, WriteTimeout, DriverID),
+// explicit transactions and the run-time loaded client library. No automatic reconnect: a
+// lost connection fails the operation and its transaction. A server that stops answering
+// fails the statement after ReadTimeout / WriteTimeout seconds (DefaultIoTimeout when unset).
 
 #include "uMariaDbApi.h"
 
@@ -22,6 +23,9 @@ struct TMySQLDriverLink {
 
 class TDbConnection {
 public:
+    // Long enough for the longest statement of the planning over a large database.
+    static constexpr unsigned DefaultIoTimeout = 600;
+
     explicit TDbConnection(QString name = QStringLiteral("dbConn"));
     ~TDbConnection();
     TDbConnection(const TDbConnection&) = delete;
@@ -45,6 +49,12 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
+    // Takes the named lock `name` (one per database on the server) and keeps it until the
+    // open transaction ends, committed or rolled back; taking it again in the same
+    // transaction does nothing. Raises when no transaction is open, or when another
+    // connection holds the lock for longer than `waitSeconds`.
+    void LockUntilTransactionEnds(const QString& name, int waitSeconds);
+
     // Runs statements without parameters or results (session settings, scripts).
     void ExecSQL(const QString& sql);
     void ExecScript(const QString& script);
@@ -64,7 +74,12 @@ private:
     MYSQL* FHandle = nullptr;
     quint64 FGeneration = 0;
     bool FInTransaction = false;
+    QStringList FTransactionLocks;
     std::set<TDbQuery*> FQueries;
+
+    void EndTransaction(bool commit);
+    void ReleaseTransactionLocks();
+    unsigned SecondsParam(const QString& name, unsigned fallback) const;
 };
 
 // Rolls the transaction back unless Commit() was called.

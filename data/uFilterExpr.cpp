@@ -237,22 +237,59 @@ private:
         return true;
     }
 
+    // Parsing, matching and freeing an expression all recurse as deep as it nests; the limits
+    // keep a hostile or runaway filter from exhausting the stack.
+    static constexpr int MaxNesting = 100;       // brackets and NOT inside each other
+    static constexpr int MaxConditions = 1000;   // conditions joined by AND / OR in one list
+
+    // One more level inside the current one, for the scope of the object.
+    class TLevel {
+    public:
+        explicit TLevel(TParser& p) : FParser(p)
+        {
+            if (++FParser.FNesting > MaxNesting)
+                Fail(FParser.FText, FParser.Peek().Pos,
+                     QStringLiteral("demasiados niveles de paréntesis o NOT (más de %1)").arg(MaxNesting));
+        }
+        ~TLevel() { --FParser.FNesting; }
+        TLevel(const TLevel&) = delete;
+        TLevel& operator=(const TLevel&) = delete;
+
+    private:
+        TParser& FParser;
+    };
+
+    void CountCondition(int& count) const
+    {
+        if (++count > MaxConditions)
+            Fail(FText, Peek().Pos, QStringLiteral("demasiadas condiciones enlazadas (más de %1)").arg(MaxConditions));
+    }
+
     std::shared_ptr<TFilterExpr> ParseOr()
     {
+        int count = 1;
         auto left = ParseAnd();
-        while (AcceptKeyword("OR")) left = std::make_shared<TJunction>(false, left, ParseAnd());
+        while (AcceptKeyword("OR")) {
+            CountCondition(count);
+            left = std::make_shared<TJunction>(false, left, ParseAnd());
+        }
         return left;
     }
 
     std::shared_ptr<TFilterExpr> ParseAnd()
     {
+        int count = 1;
         auto left = ParseNot();
-        while (AcceptKeyword("AND")) left = std::make_shared<TJunction>(true, left, ParseNot());
+        while (AcceptKeyword("AND")) {
+            CountCondition(count);
+            left = std::make_shared<TJunction>(true, left, ParseNot());
+        }
         return left;
     }
 
     std::shared_ptr<TFilterExpr> ParseNot()
     {
+        const TLevel level(*this);
         if (AcceptKeyword("NOT")) return std::make_shared<TNot>(ParseNot());
         return ParseCondition();
     }
@@ -321,6 +358,7 @@ private:
     std::vector<TToken> FTokens;
     const TFilterExpr::TFieldResolver& FResolve;
     size_t FPos = 0;
+    int FNesting = 0;
 };
 
 }  // namespace

@@ -14,7 +14,11 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
-    void UpdateFile() const;   // raises Exception when the file cannot be written
+    enum TAccess { Shared, OwnerOnly };
+    // Raises Exception when the file cannot be written. OwnerOnly: a new file is created
+    // readable and writable by its owner alone, an existing one loses any access by others
+    // (a stricter mode it has is kept).
+    void UpdateFile(TAccess access = Shared) const;
 
 private:
     struct TEntry { QString Key, Value; };

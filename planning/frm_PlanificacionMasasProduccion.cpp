@@ -137,6 +137,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     dtpFechaLote = Named<QDateEdit>(pnlOptions, QStringLiteral("dtpFechaLote"));
     dtpFechaLote->setCalendarPopup(true);
     dtpFechaLote->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpFechaLote->setDateRange(FechaLoteMinima(), FechaLoteMaxima());
     lblAlmacen = NewLabel(pnlOptions, QStringLiteral("lblAlmacen"), QStringLiteral("Almacén Destino:"));
     cbbAlmacen = new TComboBox(pnlOptions, QStringLiteral("cbbAlmacen"));
     lblObrador = NewLabel(pnlOptions, QStringLiteral("lblObrador"), QStringLiteral("Obrador:"));
@@ -384,22 +385,34 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
 }
 
+namespace {
+
+// The control of a slot among the four; any other number is refused, never read past.
+template <typename T>
+T* SlotControl(T* const (&all)[4], int slot)
+{
+    if (slot < 1 || slot > 4) throw Exception(QStringLiteral("Hueco de sabor no válido: %1 (son del 1 al 4)").arg(slot));
+    return all[slot - 1];
+}
+
+}  // namespace
+
 TComboBox* TfrmPlanificacionMasasProduccion::SlotPorc(int slot) const
 {
     TComboBox* const all[] = {cbbSlotPorc1, cbbSlotPorc2, cbbSlotPorc3, cbbSlotPorc4};
-    return all[slot - 1];
+    return SlotControl(all, slot);
 }
 
 TComboBox* TfrmPlanificacionMasasProduccion::SlotReceta(int slot) const
 {
     TComboBox* const all[] = {cbbSlotReceta1, cbbSlotReceta2, cbbSlotReceta3, cbbSlotReceta4};
-    return all[slot - 1];
+    return SlotControl(all, slot);
 }
 
 QLineEdit* TfrmPlanificacionMasasProduccion::SlotLote(int slot) const
 {
     QLineEdit* const all[] = {edtSlotLote1, edtSlotLote2, edtSlotLote3, edtSlotLote4};
-    return all[slot - 1];
+    return SlotControl(all, slot);
 }
 
 void TfrmPlanificacionMasasProduccion::SetFechaLote(const QDate& date)
@@ -668,6 +681,11 @@ void TfrmPlanificacionMasasProduccion::cbbRecetaPlanChange()
     if (cbbRecetaPlan->ItemIndex() < 0) return;
     const int id = cbbRecetaPlan->SelectedData().toInt();
     if (id <= 0) return;
+    if (!MasasDentroDeLimite()) {
+        // Refused before anything changed: the recipe planned so far stays selected.
+        cbbRecetaPlan->SetItemIndex(cbbRecetaPlan->findData(FPlan->RecetaPrincipalId));
+        return;
+    }
     // The recipe planned so far, put back when the new one cannot be planned: its masses
     // are still in the plan and must not pass for masses of the recipe now selected.
     struct TReceta {
@@ -751,6 +769,7 @@ std::unique_ptr<TSaborRepartoItem> TfrmPlanificacionMasasProduccion::NuevoSabor(
 
 void TfrmPlanificacionMasasProduccion::btnAplicarMasasClick()
 {
+    if (!MasasDentroDeLimite()) return;
     const int n = std::max(1, ParseIntOr(edtCantidadMasas->text(), 1));
 
     // The database answers first: when it fails, the masses in the plan, the selector and
@@ -809,6 +828,16 @@ void TfrmPlanificacionMasasProduccion::btnAplicarMasasClick()
     RefrescarArbol();
 }
 
+bool TfrmPlanificacionMasasProduccion::MasasDentroDeLimite()
+{
+    for (const QLineEdit* edit : {edtCantidadMasas, edtMasasBaseManana})
+        if (MasasFueraDeLimite(edit->text())) {
+            UI().ShowWarning(MensajeLimiteMasas(edit->text()));   // the plan stays as it was
+            return false;
+        }
+    return true;
+}
+
 void TfrmPlanificacionMasasProduccion::MostrarExtraMasaMadre()
 {
     const TFlagGuard guard(FUpdatingControls);
@@ -818,6 +847,7 @@ void TfrmPlanificacionMasasProduccion::MostrarExtraMasaMadre()
 void TfrmPlanificacionMasasProduccion::edtMasasBaseMananaChange()
 {
     if (FUpdatingControls || !FPlan) return;
+    if (!MasasDentroDeLimite()) return;
     FPlan->MasasBaseManana = ParseIntOr(edtMasasBaseManana->text(), 0);
     FPlan->MasaMadreExtraKg = FPlan->MasasBaseManana * ObtenerMasaMadrePorMasa(FPlan->RecetaMasaMadreId);
     MostrarExtraMasaMadre();
@@ -872,8 +902,22 @@ double TfrmPlanificacionMasasProduccion::ObtenerMasaMadrePorMasa(int ARecetaId)
 
 // ---- production tree ------------------------------------------------------------------------
 
+void TfrmPlanificacionMasasProduccion::SuspenderArbol() { ++FArbolSuspendido; }
+
+void TfrmPlanificacionMasasProduccion::ReanudarArbol()
+{
+    if (FArbolSuspendido > 0 && --FArbolSuspendido == 0 && FArbolPendiente) {
+        FArbolPendiente = false;
+        RefrescarArbol();
+    }
+}
+
 void TfrmPlanificacionMasasProduccion::RefrescarArbol()
 {
+    if (FArbolSuspendido > 0) {
+        FArbolPendiente = true;
+        return;
+    }
     tvProduccion->setUpdatesEnabled(false);
     struct TResume {
         QTreeWidget* Tree;

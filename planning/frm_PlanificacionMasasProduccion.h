@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDialog>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QCheckBox;
@@ -190,6 +191,10 @@ public:
     // Sets a date, tab or edit text from code the way the platform does it.
     void SetFechaLote(const QDate& date);    // silent, like any date set from code
     void SetActivePage(QWidget* page);       // silent
+    // Edits of many masses in a row (a template over every mass) redraw the tree once, when
+    // the last suspension ends, instead of once per mass.
+    void SuspenderArbol();
+    void ReanudarArbol();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -205,6 +210,8 @@ private:
     std::unique_ptr<TSaborRepartoItem> NuevoSabor(const TProductoFinalItem& producto, double porcentaje) const;
     void MostrarExtraMasaMadre();
     void SetModoControles(bool automatico);
+    void ComprobarCalculoVigente(int ARecetaId, int AAlmacenId);
+    bool MasasDentroDeLimite();   // warns and refuses a count of masses above the bound
     void AdaptarPanelesReceta();
     int UsuarioActual() const;
     bool RepartoCompleto();          // warns and shows the first mass not shared to 100 %
@@ -217,6 +224,13 @@ private:
     std::unique_ptr<TPlanFabricacion> FPlan;
     std::vector<std::unique_ptr<TProductoFinalItem>> FProductosFinales;
     bool FUpdatingControls = false;
+    int FArbolSuspendido = 0;
+    bool FArbolPendiente = false;
+    // What the deficit calculation saw: the highest packaged-stock row then, and the batches
+    // this screen created since. PENDIENTE stock booked by anybody else after that makes the
+    // calculation stale.
+    qint64 FMarcaStockCalculo = 0;
+    std::set<qint64> FLotesPropios;
     bool FAbierta = false;   // FormShow has run for the current opening of the window
     int FEmpresaId = 0;
     int FFechaEntregaVal = 0;

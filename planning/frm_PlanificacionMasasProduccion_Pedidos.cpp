@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPalette>
 #include <QTabWidget>
@@ -158,6 +159,12 @@ void TfrmPlanificacionMasasProduccion::CalcularDeficitPedidos()
     mtArticulos.EmptyDataSet();
     const int almacen = GetAlmacenIdSeleccionado();
 
+    // Read before the calculation: stock booked from here on is newer than what it saw.
+    qCargaPlan->Close();
+    qCargaPlan->Open(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS marca FROM ge_stock_envasado"));
+    FMarcaStockCalculo = qCargaPlan->FieldByName(QStringLiteral("marca")).AsLargeInt();
+    FLotesPropios.clear();
+
     qCargaPlan->Close();
     qCargaPlan->SetSQL(QStringLiteral(
         "SELECT r.id AS receta_id, r.descripcion AS receta_nombre, a.id AS articulo_id, a.descripcion AS articulo_nombre, "
@@ -237,6 +244,26 @@ int TfrmPlanificacionMasasProduccion::UsuarioActual() const
     return ok ? id : 1;
 }
 
+void TfrmPlanificacionMasasProduccion::ComprobarCalculoVigente(int ARecetaId, int AAlmacenId)
+{
+    // A locking read: inside the transaction it sees what other planners committed, not
+    // the snapshot the transaction started with.
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qVigente"));
+    q.SetSQL(QStringLiteral(
+        "SELECT se.id_lote FROM ge_stock_envasado se JOIN ob_recetas_productos rp ON rp.articulo_id = se.id_articulo "
+        "AND rp.receta_id = :receta AND rp.activo = 1 WHERE se.id > :marca AND se.id_almacen = :alm "
+        "AND se.estado_fabricacion = 'PENDIENTE' LOCK IN SHARE MODE"));
+    q.ParamByName(QStringLiteral("receta")).SetAsInteger(ARecetaId);
+    q.ParamByName(QStringLiteral("marca")).SetAsInteger(FMarcaStockCalculo);
+    q.ParamByName(QStringLiteral("alm")).SetAsInteger(AAlmacenId);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const TField& lote = q.FieldByName(QStringLiteral("id_lote"));
+        if (lote.IsNull() || !FLotesPropios.count(lote.AsLargeInt()))
+            throw Exception(QStringLiteral("Los datos han cambiado desde el cálculo. Pulse Recalcular."));
+    }
+}
+
 bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const QString& ARecetaNombre, int& ACreados, double AMasas)
 {
     ACreados = 0;
@@ -248,6 +275,7 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
     FilterByRecipe(mtArticulos, ARecetaId);
 
     std::vector<std::pair<TBookmark, QString>> creados;   // shown in the table once committed
+    std::vector<qint64> lotesNuevos;
     try {
         TDbTransaction tx(*dmgMain->dbConn);
         TDbQuery prefijoQ(dmgMain->dbConn.get(), QStringLiteral("qPrefijo"));
@@ -276,7 +304,8 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
             const double deficit = mtArticulos.FieldByName(QStringLiteral("deficit_unidades")).AsFloat();
             const int articulo = mtArticulos.FieldByName(QStringLiteral("articulo_id")).AsInteger();
             if (deficit <= 0 || articulo <= 0) continue;
-            const int codigo = dmgMain->GetNextCodigoLote();
+            const int codigo = dmgMain->GetNextCodigoLote();   // from here on the numbering is ours
+            if (creados.empty()) ComprobarCalculoVigente(ARecetaId, almacen);
             const QString codigoTexto = FormatearCodigoLote(prefijo, 1, fecha, QString::number(codigo));
 
             lote.ParamByName(QStringLiteral("codigo")).SetAsInteger(codigo);
@@ -302,8 +331,10 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
             stock.ExecSQL();
 
             creados.emplace_back(mtArticulos.GetBookmark(), codigoTexto);
+            lotesNuevos.push_back(loteId);
         }
         tx.Commit();
+        FLotesPropios.insert(lotesNuevos.begin(), lotesNuevos.end());
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Error al generar lotes y stock envasado: ") + e.Message());
     }
@@ -352,6 +383,7 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
         ~TProgressEnd() { UI().HideProgress(); }
     } progressEnd;
     int n = 0;
+    int recetasHechas = 0;
     for (mtRecetas.First(); !mtRecetas.Eof(); mtRecetas.Next()) {
         const int id = mtRecetas.FieldByName(QStringLiteral("receta_id")).AsInteger();
         const QString nombre = mtRecetas.FieldByName(QStringLiteral("receta_nombre")).AsString();
@@ -361,7 +393,19 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
                           QStringLiteral("Receta %1 de %2: %3").arg(QString::number(n), QString::number(cuantas), nombre), n, cuantas);
         if (masas <= 0) continue;
         int creados = 0;
-        if (GenerarLotesReceta(id, nombre, creados, masas)) {
+        bool hecho = false;
+        try {
+            hecho = GenerarLotesReceta(id, nombre, creados, masas);
+        } catch (const Exception& e) {
+            // The recipes before this one stay committed: say so, or the user believes nothing
+            // was written and runs it all again.
+            if (recetasHechas == 0) throw;
+            throw Exception(e.Message() + QStringLiteral("\r\nAntes del error se crearon y quedan guardados %1 lote(s) con stock "
+                                                         "envasado PENDIENTE de %2 receta(s), marcadas \"%3\".")
+                                              .arg(QString::number(total), QString::number(recetasHechas), EstadoCreados));
+        }
+        if (hecho) {
+            ++recetasHechas;
             total += creados;
             mtRecetas.Edit();
             mtRecetas.FieldByName(QStringLiteral("estado_lote")).SetAsString(EstadoCreados);
@@ -386,6 +430,9 @@ void TfrmPlanificacionMasasProduccion::btnExportarClick()
     const QString ruta = UI().SaveFile(QString(), QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*"),
                                        QStringLiteral("csv"), propuesto);
     if (ruta.isEmpty()) return;
+    // Only a regular file (or a new one): saving over a pipe or a device would replace it.
+    if (const QFileInfo destino(ruta); destino.exists() && !destino.isFile())
+        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal").arg(ruta));
 
     const TBookmark volver = mtArticulos.GetBookmark();
     mtArticulos.SetFiltered(false);   // every recipe's articles, in table order

@@ -2,6 +2,8 @@
 #include "ProgramRun.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +158,106 @@ TEST_F(PlanificadorTest, WrongUsageExitsWithTwoAndTheUsage)
         EXPECT_TRUE(run.Err.contains(QStringLiteral("Uso: planificador"))) << args;
         EXPECT_TRUE(run.Out.isEmpty()) << args;
     }
+}
+
+TEST_F(PlanificadorTest, ValuesOutsideWhatThePlanningAcceptsAreWrongUsage)
+{
+    struct Case { const char* args; const char* error; };
+    const Case cases[] = {
+        {"plan 5 --sabores 101,102,103 --sabores 104,105", "planificador: --sabores admite cuatro sabores como mucho"},
+        {"plan 5 --masas 999999", "planificador: --masas: Número de masas no válido: 999999. El máximo es 1000 masas por día."},
+        {"plan 5 --manana 99999999999999999999", "planificador: --manana: Número de masas no válido: 99999999999999999999. "
+                                                 "El máximo es 1000 masas por día."},
+        {"plan 5 --extra nan", "planificador: --extra espera kilos: 'nan'"},
+        {"plan 5 --extra inf", "planificador: --extra espera kilos: 'inf'"},
+        {"--fecha 1752-09-13 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '1752-09-13'"},
+        {"--fecha 2100-01-01 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '2100-01-01'"},
+    };
+    for (const Case& c : cases) {
+        const TProgramRun run = Run(c.args);
+        EXPECT_EQ(run.ExitCode, 2) << c.args;
+        EXPECT_EQ(run.Err.split(QLatin1Char('\n')).first(), QString::fromUtf8(c.error)) << c.args;
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 0);
+}
+
+TEST_F(PlanificadorTest, AThousandMassesWithATemplate)
+{
+    const TProgramRun run = Run("--fecha 2026-03-09 plan 5 --masas 1000 --plantilla 4x25");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out.size(), 4 + 1000 * 4 + 3) << "each mass with the three flavours of the catalog";
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("Masas Base: 1000")));
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("    🔹 Masa 1000 (Lote: 1002) - 75% Pendiente")));
+}
+
+TEST_F(PlanificadorTest, AFailureHalfWayReportsWhatWasAlreadyCommitted)
+{
+    dm->dbConn->ExecSQL(QStringLiteral(
+        "CREATE TRIGGER bloqueo BEFORE INSERT ON ge_stock_envasado FOR EACH ROW BEGIN IF NEW.id_articulo = 101 THEN "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'almacén bloqueado'; END IF; END"));
+    // Chocolate (103) comes first and is committed; Clásico (101) fails.
+    const TProgramRun run = Run("--fecha 2026-03-09 generar-lotes --todas");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, QStringList{QStringLiteral("P09A0001")}) << "the batch that stays";
+    EXPECT_EQ(run.Err, QStringLiteral("ERROR: Error al generar lotes y stock envasado: almacén bloqueado\n"
+                                      "Antes del error se crearon y quedan guardados 1 lote(s) con stock envasado PENDIENTE "
+                                      "de 1 receta(s), marcadas \"LOTES CREADOS\".\n"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 1);
+}
+
+// Many recipes with deficits, so that two runs started together overlap.
+class ConcurrentPlannersTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        QString sql = QStringLiteral("INSERT INTO ge_almacenes (id, descripcion) VALUES (1, 'Central');"
+                                     "INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Obrador');"
+                                     "INSERT INTO ge_pedidos (id, estado) VALUES (1, 'PENDIENTE');");
+        for (int r = 1; r <= Recetas; ++r) {
+            sql += QStringLiteral("INSERT INTO ob_recetas (id, descripcion, prefijo_lote) VALUES (%1, 'Receta %1', 'R');").arg(100 + r);
+            for (int a = 1; a <= ArticulosPorReceta; ++a) {
+                const int articulo = 1000 + r * 10 + a;
+                sql += QStringLiteral("INSERT INTO ge_articulos (id, codigo, descripcion) VALUES (%1, 'A%1', 'Articulo %1');"
+                                      "INSERT INTO ob_recetas_productos (receta_id, articulo_id, unidades_base) VALUES (%2, %1, 100);"
+                                      "INSERT INTO ge_pedidos_lineas (id_pedido, id_articulo, cantidad) VALUES (1, %1, %3);")
+                           .arg(articulo).arg(100 + r).arg(a * 7);
+            }
+        }
+        Exec(sql);
+    }
+
+    static constexpr int Recetas = 40;
+    static constexpr int ArticulosPorReceta = 4;
+};
+
+TEST_F(ConcurrentPlannersTest, TwoRunsAtOnceGiveDistinctCodesAndBookEachDeficitOnce)
+{
+    QProcess runs[2];
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PASTELERIAS_DB_NAME"), DatabaseName);
+    for (QProcess& p : runs) {
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/planificador"),
+                {QStringLiteral("--obrador"), QStringLiteral("1"), QStringLiteral("generar-lotes"), QStringLiteral("--todas")});
+    }
+    int succeeded = 0;
+    for (QProcess& p : runs) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (p.exitCode() == 0) ++succeeded;
+        else EXPECT_TRUE(err.contains(QStringLiteral("Los datos han cambiado desde el cálculo. Pulse Recalcular."))) << err.toStdString();
+    }
+    EXPECT_GE(succeeded, 1);
+
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT codigo FROM ge_lotes GROUP BY codigo HAVING COUNT(*) > 1) d")).toInt(), 0)
+        << "no batch code handed out twice";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), Recetas * ArticulosPorReceta);
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM ge_pedidos_lineas pl LEFT JOIN (SELECT id_articulo, SUM(cantidad_unidades) AS total "
+                  "FROM ge_stock_envasado WHERE estado_fabricacion = 'PENDIENTE' GROUP BY id_articulo) s "
+                  "ON s.id_articulo = pl.id_articulo WHERE COALESCE(s.total, 0) <> pl.cantidad")).toInt(), 0)
+        << "every deficit booked exactly once";
 }
 
 }  // namespace

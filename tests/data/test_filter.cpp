@@ -116,4 +116,28 @@ TEST(FilterErrors, MessageNamesThePosition)
     }
 }
 
+TEST(FilterErrors, DeepNestingAndEndlessListsAreRefusedNotOverflowed)
+{
+    TMemTable t;
+    FillSample(t);
+    const auto nested = [](int depth, const QString& open) { return open.repeated(depth) + QStringLiteral("id = 1") +
+                                                                     (open == QLatin1String("(") ? QStringLiteral(")").repeated(depth) : QString()); };
+    t.SetFilter(nested(99, QStringLiteral("(")));
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 1) << "99 brackets are a filter";
+    t.SetFilter(nested(99, QStringLiteral("NOT ")));
+    EXPECT_EQ(t.RecordCount(), 3);
+    for (const QString& bad : {nested(100, QStringLiteral("(")), nested(100000, QStringLiteral("(")), nested(50000, QStringLiteral("NOT ")),
+                               QStringLiteral("id = 1 OR ").repeated(1000) + QStringLiteral("id = 2")}) {
+        try {
+            t.SetFilter(bad);
+            ADD_FAILURE() << "accepted " << bad.left(40).toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("demasiad"))) << e.Message().left(200).toStdString();
+        }
+    }
+    t.SetFilter(QStringLiteral("id = 1 OR ").repeated(999) + QStringLiteral("id = 2"));
+    EXPECT_EQ(t.RecordCount(), 2) << "a thousand conditions are a filter";
+}
+
 }  // namespace

@@ -1,0 +1,21 @@
+// The batch command line: any arguments either parse into something the planning accepts
+// or are refused as wrong usage.
+
+#include "FuzzInput.h"
+#include "uPlanRules.h"
+#include "uPlanificadorArgs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QStringList args = FuzzText(data, size).split(QLatin1Char('\n'));
+    try {
+        const TPlanificadorArgs a = ParsePlanificadorArgs(args);
+        FUZZ_CHECK(a.Sabores.size() <= 4);
+        FUZZ_CHECK(!a.Fecha || FechaLoteValida(*a.Fecha));
+        FUZZ_CHECK(!MasasFueraDeLimite(a.Masas));
+        FUZZ_CHECK(!a.Manana || !MasasFueraDeLimite(*a.Manana));
+        if (a.Extra) FUZZ_CHECK(ParseDecimalComma(*a.Extra) >= 0);
+    } catch (const TUsageError&) {
+    }
+    return 0;
+}
