@@ -11,6 +11,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// Qt's X platform asks the session bus for the desktop's settings; the D-Bus library keeps a
+// buffer of that to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv)
 {
     bool listing = false;
