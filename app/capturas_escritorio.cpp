@@ -7,6 +7,7 @@
 #include "dmg_Main.h"
 #include "frm_ConfigConexion.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "frm_MonitorFabricacion.h"
 #include "frm_Principal.h"
 #include "uAplicacion.h"
 #include "uEscritorio.h"
@@ -78,6 +79,16 @@ int main(int argc, char** argv)
         TfrmPlanificacionMasasProduccion* plan = principal.miPlanificacionClick();
         Esperar(&principal);
         ok = plan && Guardar(&principal, carpeta, QStringLiteral("planificacion-por-receta")) && ok;
+
+        ok = principal.miOrdenesFabricacionClick() && ok;
+        Esperar(&principal);
+        ok = Guardar(&principal, carpeta, QStringLiteral("ordenes-de-fabricacion")) && ok;
+        principal.miMonitorFabricacionClick();
+        if (frmMonitorFabricacion) {
+            Esperar(frmMonitorFabricacion);
+            ok = Guardar(frmMonitorFabricacion, carpeta, QStringLiteral("monitor-de-fabricacion")) && ok;
+            frmMonitorFabricacion->close();
+        }
 
         const auto capturar = [&](const QString& nombre) {
             ui.OnShowModal = [&, nombre](QWidget* w) {

@@ -2,6 +2,7 @@
 #include "dmg_Main.h"
 #include "frm_ConfigConexion.h"
 #include "frm_ConfigEnvioEditor.h"
+#include "frm_OrdenesFabricacion.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uAppTheme.h"
 #include "uArranque.h"
@@ -44,6 +45,8 @@ QAction* NewAction(QWidget* parent, const QString& name, const QString& caption,
 
 }  // namespace
 
+QString TfrmPrincipal::CaptionOrdenesFabricacion() { return QStringLiteral("Órdenes de Fabricación y Elaboración"); }
+
 QString TfrmPrincipal::CaptionPlanificacion() { return QStringLiteral("Planificación de Masas y Lotes de Producción"); }
 
 TfrmPrincipal::TfrmPrincipal(TdmgMain& ADataModule, QWidget* AOwner) : QMainWindow(AOwner), FDataModule(ADataModule)
@@ -57,6 +60,12 @@ TfrmPrincipal::TfrmPrincipal(TdmgMain& ADataModule, QWidget* AOwner) : QMainWind
     RestaurarVentana();
     SetHostMainWindow(this);
     TUIAutoScaler::SetMainForm(this);   // secondary screens open on this window's monitor
+    // The planning screen's orders button: a tab when the screen lives in one of our tabs; a
+    // modal list otherwise (a tab behind a modal planning window could not be reached).
+    TfrmPlanificacionMasasProduccion::AbrirOrdenesFabricacion = [this](QWidget* AOwner) {
+        if (AOwner && AOwner->window() == this) miOrdenesFabricacionClick();
+        else MostrarOrdenesFabricacion(AOwner);
+    };
     ActualizarEstado();
 }
 
@@ -64,6 +73,7 @@ TfrmPrincipal::~TfrmPrincipal()
 {
     if (HostMainWindow() == this) SetHostMainWindow(nullptr);
     if (TUIAutoScaler::MainForm() == this) TUIAutoScaler::SetMainForm(nullptr);
+    TfrmPlanificacionMasasProduccion::AbrirOrdenesFabricacion = nullptr;
 }
 
 void TfrmPrincipal::CreateComponents()
@@ -93,6 +103,10 @@ void TfrmPrincipal::CreateComponents()
                                 QKeySequence(Qt::CTRL | Qt::Key_1), QStyle::SP_FileDialogDetailedView);
     miCalculoPedidos = NewAction(this, QStringLiteral("miCalculoPedidos"), QStringLiteral("&Cálculo por pedidos pendientes..."),
                                  QKeySequence(Qt::CTRL | Qt::Key_2), QStyle::SP_BrowserReload);
+    miOrdenesFabricacion = NewAction(this, QStringLiteral("miOrdenesFabricacion"), QStringLiteral("Ó&rdenes de fabricación"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_3), QStyle::SP_FileDialogListView);
+    miMonitorFabricacion = NewAction(this, QStringLiteral("miMonitorFabricacion"), QStringLiteral("&Monitor de fabricación"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_4), QStyle::SP_ComputerIcon);
     miConfigConexion = NewAction(this, QStringLiteral("miConfigConexion"), QStringLiteral("Configuración de la &conexión..."),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStyle::SP_DriveNetIcon);
     miCerrarPestana = NewAction(this, QStringLiteral("miCerrarPestana"), QStringLiteral("Cerrar &pestaña"),
@@ -118,6 +132,9 @@ void TfrmPrincipal::CreateComponents()
     mnuProduccion->setObjectName(QStringLiteral("mnuProduccion"));
     mnuProduccion->addAction(miPlanificacion);
     mnuProduccion->addAction(miCalculoPedidos);
+    mnuProduccion->addSeparator();
+    mnuProduccion->addAction(miOrdenesFabricacion);
+    mnuProduccion->addAction(miMonitorFabricacion);
     mnuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
     mnuAyuda->setObjectName(QStringLiteral("mnuAyuda"));
     mnuAyuda->addAction(miAcercaDe);
@@ -128,6 +145,8 @@ void TfrmPrincipal::CreateComponents()
     tbPrincipal->setMovable(false);
     tbPrincipal->addAction(miPlanificacion);
     tbPrincipal->addAction(miCalculoPedidos);
+    tbPrincipal->addAction(miOrdenesFabricacion);
+    tbPrincipal->addAction(miMonitorFabricacion);
     tbPrincipal->addSeparator();
     tbPrincipal->addAction(miConfigConexion);
 
@@ -146,6 +165,8 @@ void TfrmPrincipal::ConnectHandlers()
     const auto on = [this](auto handler) { return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); }; };
     connect(miPlanificacion, &QAction::triggered, this, on(&TfrmPrincipal::miPlanificacionClick));
     connect(miCalculoPedidos, &QAction::triggered, this, on(&TfrmPrincipal::miCalculoPedidosClick));
+    connect(miOrdenesFabricacion, &QAction::triggered, this, on(&TfrmPrincipal::miOrdenesFabricacionClick));
+    connect(miMonitorFabricacion, &QAction::triggered, this, on(&TfrmPrincipal::miMonitorFabricacionClick));
     connect(miConfigConexion, &QAction::triggered, this, on(&TfrmPrincipal::miConfigConexionClick));
     connect(miCerrarPestana, &QAction::triggered, this, on(&TfrmPrincipal::miCerrarPestanaClick));
     connect(miAcercaDe, &QAction::triggered, this, on(&TfrmPrincipal::miAcercaDeClick));
@@ -263,6 +284,8 @@ void TfrmPrincipal::ActualizarEstado()
     mnuPerfilesEnvio->setEnabled(conectado);
     miNuevoPerfilEnvio->setEnabled(conectado);
     miCalculoPedidos->setEnabled(conectado && !FDataModule.CurrentCompanyId.isEmpty());
+    miOrdenesFabricacion->setEnabled(conectado);
+    miMonitorFabricacion->setEnabled(conectado);
 }
 
 void TfrmPrincipal::CargarPerfilesEnvio()
@@ -290,6 +313,13 @@ TfrmPlanificacionMasasProduccion* TfrmPrincipal::miPlanificacionClick()
 {
     return MostrarEnPestana<TfrmPlanificacionMasasProduccion>(this, CaptionPlanificacion());
 }
+
+TfrmOrdenesFabricacion* TfrmPrincipal::miOrdenesFabricacionClick()
+{
+    return MostrarEnPestana<TfrmOrdenesFabricacion>(this, CaptionOrdenesFabricacion());
+}
+
+void TfrmPrincipal::miMonitorFabricacionClick() { MostrarMonitorFabricacion(); }
 
 void TfrmPrincipal::miCalculoPedidosClick()
 {

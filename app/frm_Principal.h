@@ -11,6 +11,7 @@ class QTabWidget;
 class QToolBar;
 class TComboBox;
 class TdmgMain;
+class TfrmOrdenesFabricacion;
 class TfrmPlanificacionMasasProduccion;
 
 class TfrmPrincipal : public QMainWindow {
@@ -28,12 +29,15 @@ public:
     QToolBar* tbPrincipal;
     QAction *miPlanificacion, *miCalculoPedidos, *miConfigConexion, *miCerrarPestana, *miSalir, *miAcercaDe;
     QAction* miNuevoPerfilEnvio;
+    QAction *miOrdenesFabricacion, *miMonitorFabricacion;
     QLabel *lblConexion, *lblEmpresa;
     TComboBox* cbbEmpresa;
 
     // ---- handlers -------------------------------------------------------------------------
     TfrmPlanificacionMasasProduccion* miPlanificacionClick();   // the planning screen's tab
     void miCalculoPedidosClick();
+    TfrmOrdenesFabricacion* miOrdenesFabricacionClick();   // the orders list's tab
+    void miMonitorFabricacionClick();   // the one production monitor, non-modal
     void miConfigConexionClick();
     void miCerrarPestanaClick();
     void miAcercaDeClick();
@@ -50,6 +54,7 @@ public:
     void ActualizarEstado();
 
     static QString CaptionPlanificacion();
+    static QString CaptionOrdenesFabricacion();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

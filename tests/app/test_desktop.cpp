@@ -3,6 +3,8 @@
 #include "TempDir.h"
 #include "frm_ConfigConexion.h"
 #include "frm_ConfigEnvioEditor.h"
+#include "frm_MonitorFabricacion.h"
+#include "frm_OrdenesFabricacion.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "frm_Principal.h"
 #include "uArranque.h"
@@ -179,6 +181,30 @@ TEST_F(DesktopTest, OpensEveryWiredScreenWholeInRealWindows)
     EXPECT_GE(plan->width(), 1200);
     EXPECT_GE(plan->height(), 720);
     CheckEveryPage(frm.get(), QStringLiteral("principal-planificacion"));
+
+    // Manufacturing orders: a tab of their own; the planning screen's button finds the same tab.
+    TfrmOrdenesFabricacion* ordenes = frm->miOrdenesFabricacionClick();
+    ASSERT_NE(ordenes, nullptr);
+    Settle();
+    EXPECT_EQ(frm->pgcPrincipal->count(), 2);
+    EXPECT_EQ(frm->pgcPrincipal->currentWidget()->findChild<TfrmOrdenesFabricacion*>(), ordenes);
+    CheckEveryPage(frm.get(), QStringLiteral("principal-ordenes"));
+    frm->pgcPrincipal->setCurrentIndex(0);
+    plan->btnVerOrdenesFabricacion->click();
+    Settle();
+    EXPECT_EQ(frm->pgcPrincipal->count(), 2) << "no second orders tab";
+    EXPECT_EQ(frm->pgcPrincipal->currentIndex(), 1);
+
+    // The production monitor: one non-modal window however often it is asked for.
+    frm->miMonitorFabricacionClick();
+    QPointer<TfrmMonitorFabricacion> monitor = frmMonitorFabricacion;
+    frm->miMonitorFabricacionClick();
+    Settle();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(frmMonitorFabricacion, monitor.data());
+    EXPECT_TRUE(monitor->isVisible());
+    CheckEveryPage(monitor.data(), QStringLiteral("monitor"));
+    monitor->close();
 
     // Calculation from pending orders: the screen, modal, on the automatic tab for the company.
     bool shown = false;
