@@ -218,6 +218,11 @@ void TfrmOrdenesFabricacion::btnDeleteClick()
 
 void TfrmOrdenesFabricacion::btnMonitorLiveClick()
 {
+    MostrarMonitorFabricacion();
+}
+
+void MostrarMonitorFabricacion()
+{
     if (!frmMonitorFabricacion) {
         frmMonitorFabricacion = new TfrmMonitorFabricacion(nullptr);
         LiberarAlSalir(frmMonitorFabricacion);

@@ -51,3 +51,5 @@ private:
 // Opens the list the way the planning screen does without a host window: modally, owned by
 // `AOwner`, destroyed when closed.
 void MostrarOrdenesFabricacion(QWidget* AOwner);
+// The one production monitor of the run, created on first use and shown non-modally.
+void MostrarMonitorFabricacion();

@@ -491,8 +491,9 @@ void TfrmPlanificacionMasasProduccion::showEvent(QShowEvent* event)
 void TfrmPlanificacionMasasProduccion::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    // Minimising hides the window spontaneously; closing it ends the opening.
-    if (!event->spontaneous() && !isMinimized()) FAbierta = false;
+    // Minimising hides the window spontaneously; closing it ends the opening. Hosted in a
+    // tab, another tab in front hides it only with its page: it stays open.
+    if (!event->spontaneous() && !isMinimized() && isHidden()) FAbierta = false;
 }
 
 void TfrmPlanificacionMasasProduccion::keyPressEvent(QKeyEvent* event)

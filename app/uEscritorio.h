@@ -1,0 +1,8 @@
+#pragma once
+// What the desktop program sets up before its main window exists: the application's names
+// (they place the QSettings file where the window state and the user's choices are kept),
+// version and icon, and the services the screens reach through framework hooks.
+void PrepararAplicacionEscritorio();
+// Frees the application-wide windows (sending dialog and editor) before the data module and
+// the application object go.
+void LiberarVentanasDeAplicacion();
