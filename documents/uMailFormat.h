@@ -17,7 +17,7 @@ public:
 
 struct TMailAddress {
     QString Name;      // display name, may be empty
-    QString Address;   // addr-spec, as typed
+    QString Address;   // the bare address, as typed
 };
 
 // Splits "a@x.es, Ana Pérez <b@y.es>; \"Ruiz, Luis\" <c@z.es>" at commas and semicolons outside
