@@ -2,6 +2,7 @@
 #include "dmg_Main.h"
 #include "uAppTheme.h"
 #include "uControls.h"
+#include "uDbErrorHandler.h"
 #include "uExceptions.h"
 #include "uUserInteraction.h"
 
@@ -109,19 +110,25 @@ TParametrosConexion TfrmConfigConexion::Parametros() const
             edtUsuario->text().trimmed(), edtPassword->text(), FDriverID};
 }
 
-void TfrmConfigConexion::btnProbarConexionClick()
+QString TfrmConfigConexion::Probar() const
 {
     // A module of its own, so the running connection and its transactions stay as they are.
     TdmgMain prueba(nullptr, FDataModule.ExeDir());
-    const TParametrosConexion p = Parametros();
-    AplicarParametros(*prueba.dbConn, p);
-    UI().BeginBusy();
+    AplicarParametros(*prueba.dbConn, Parametros());
+    const TBusyCursor busy;
     try {
         prueba.Connect();
-        UI().EndBusy();
     } catch (const Exception& e) {
-        UI().EndBusy();
-        UI().ShowError(e.Message(), CaptionPrueba);
+        return DbErrorText(e);
+    }
+    return {};
+}
+
+void TfrmConfigConexion::btnProbarConexionClick()
+{
+    const TParametrosConexion p = Parametros();
+    if (const QString error = Probar(); !error.isEmpty()) {
+        UI().ShowError(error, CaptionPrueba);
         return;
     }
     UI().ShowInformation(QStringLiteral("Conexión correcta con la base de datos %1 en %2:%3.").arg(p.Database, p.Server, p.Port),
@@ -130,6 +137,11 @@ void TfrmConfigConexion::btnProbarConexionClick()
 
 void TfrmConfigConexion::btnGuardarClick()
 {
+    if (ProbarAntesDeGuardar) {
+        const QString error = Probar();
+        MostrarError(error);
+        if (!error.isEmpty()) return;
+    }
     const TParametrosConexion p = Parametros();
     FDataModule.SaveConfig(p.Server, p.Port, p.Database, p.UserName, p.Password, p.DriverID);
     Terminar(mrOk);

@@ -30,6 +30,10 @@ public:
     QLineEdit *edtServidor, *edtPuerto, *edtBaseDatos, *edtUsuario, *edtPassword;
     QPushButton *btnProbarConexion, *btnGuardar, *btnCancelar;
 
+    // Saving first tries the values as "Probar conexión" does and keeps the dialog open when
+    // they do not connect (for a program that is already working on a connection).
+    bool ProbarAntesDeGuardar = false;
+
     // Shows why the last connection failed above the fields (hidden when empty).
     void MostrarError(const QString& AMensaje);
     TParametrosConexion Parametros() const;
@@ -37,6 +41,8 @@ public:
     void btnProbarConexionClick();
     void btnGuardarClick();
     void btnCancelarClick();
+    // Connects with the typed values on a module of its own; the error's text when they fail.
+    QString Probar() const;
 
 private:
     void CreateComponents();

@@ -8,6 +8,8 @@
 #include "uArranque.h"
 #include "uControls.h"
 #include "uHostWindow.h"
+#include "uDbErrorHandler.h"
+#include "uExceptions.h"
 #include "uUIAutoScaler.h"
 #include "uUserInteraction.h"
 
@@ -22,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -67,6 +70,7 @@ TfrmPrincipal::TfrmPrincipal(TdmgMain& ADataModule, QWidget* AOwner) : QMainWind
         else MostrarOrdenesFabricacion(AOwner);
     };
     ActualizarEstado();
+    tmrConexion->start();
 }
 
 TfrmPrincipal::~TfrmPrincipal()
@@ -156,6 +160,8 @@ void TfrmPrincipal::CreateComponents()
     cbbEmpresa->setMinimumContentsLength(24);
     cbbEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     statusBar()->addWidget(lblConexion, 1);
+    tmrConexion = Named<QTimer>(this, QStringLiteral("tmrConexion"));
+    tmrConexion->setInterval(IntervaloComprobacionConexion);
     statusBar()->addPermanentWidget(lblEmpresa);
     statusBar()->addPermanentWidget(cbbEmpresa);
 }
@@ -174,6 +180,9 @@ void TfrmPrincipal::ConnectHandlers()
     connect(miNuevoPerfilEnvio, &QAction::triggered, this, [this] { RunHandler([this] { miPerfilEnvioClick(0); }); });
     connect(mnuPerfilesEnvio, &QMenu::aboutToShow, this, [this] { RunHandler([this] { CargarPerfilesEnvio(); }); });
     connect(cbbEmpresa, &QComboBox::activated, this, on(&TfrmPrincipal::cbbEmpresaChange));
+    connect(tmrConexion, &QTimer::timeout, this, &TfrmPrincipal::tmrConexionTimer);
+    connect(&FDataModule, &TdmgMain::EstadoConexionCambiado, this, [this] { ActualizarEstado(); });
+    connect(&FDataModule, &TdmgMain::EsperandoServidor, this, &TfrmPrincipal::EsperandoServidor);
     connect(pgcPrincipal, &QTabWidget::currentChanged, this, [this] { MostrarBienvenida(); });
     connect(pgcPrincipal, &QTabWidget::tabCloseRequested, this,
             [this](int index) { RunHandler([this, index] { CerrarPestana(pgcPrincipal, index); }); });
@@ -276,16 +285,54 @@ void TfrmPrincipal::ActualizarEstado()
 {
     const bool conectado = FDataModule.dbConn->Connected();
     const TDbConnection& c = *FDataModule.dbConn;
-    lblConexion->setText(conectado ? QStringLiteral("Conectado a %1 en %2:%3 como %4")
-                                         .arg(c.Param(QStringLiteral("Database")), c.Param(QStringLiteral("Server")),
-                                              c.Param(QStringLiteral("Port")), c.Param(QStringLiteral("User_Name")))
-                                   : QStringLiteral("Sin conexión con la base de datos"));
+    QString texto = QStringLiteral("Sin conexión con la base de datos");
+    if (conectado) {
+        switch (c.State()) {
+        case TConnectionState::Connected:
+            texto = QStringLiteral("Conectado a %1 en %2 como %3")
+                        .arg(c.Param(QStringLiteral("Database")), c.CurrentServer(), c.Param(QStringLiteral("User_Name")));
+            break;
+        case TConnectionState::Reconnecting:
+            texto = QStringLiteral("Reconectando con la base de datos…");
+            break;
+        case TConnectionState::Disconnected:
+            texto = QStringLiteral("Sin conexión con la base de datos: se volverá a intentar en la próxima operación");
+            break;
+        }
+    }
+    lblConexion->setText(texto);
     miPlanificacion->setEnabled(conectado);
     mnuPerfilesEnvio->setEnabled(conectado);
     miNuevoPerfilEnvio->setEnabled(conectado);
     miCalculoPedidos->setEnabled(conectado && !FDataModule.CurrentCompanyId.isEmpty());
     miOrdenesFabricacion->setEnabled(conectado);
     miMonitorFabricacion->setEnabled(conectado);
+}
+
+void TfrmPrincipal::EsperandoServidor(bool AEsperando)
+{
+    if (AEsperando) {
+        if (FEsperas++ > 0) return;
+        UI().BeginBusy();
+        statusBar()->showMessage(QStringLiteral("Esperando respuesta del servidor de base de datos…"));
+        statusBar()->repaint();   // the wait blocks the event loop: shown now or never
+    } else {
+        if (FEsperas == 0 || --FEsperas > 0) return;
+        statusBar()->clearMessage();
+        UI().EndBusy();
+    }
+}
+
+void TfrmPrincipal::tmrConexionTimer()
+{
+    TDbConnection& c = *FDataModule.dbConn;
+    if (!c.Connected() || c.InTransaction()) return;
+    try {
+        c.EnsureAlive();
+    } catch (const Exception&) {
+        // The status bar says so; the next operation tries again and reports it.
+    }
+    ActualizarEstado();
 }
 
 void TfrmPrincipal::CargarPerfilesEnvio()
@@ -335,11 +382,27 @@ void TfrmPrincipal::miConfigConexionClick()
         ActualizarEstado();
         return;
     }
-    // The open screens work on the running connection: new values take effect at the next start.
     TfrmConfigConexion dialogo(FDataModule, this);
-    if (UI().ShowModal(&dialogo) == mrOk)
-        UI().ShowInformation(QStringLiteral("La configuración se ha guardado y se usará la próxima vez que se abra el programa."),
-                             QStringLiteral("Configuración de la conexión"));
+    dialogo.ProbarAntesDeGuardar = true;   // only values that connect replace the running ones
+    if (UI().ShowModal(&dialogo) != mrOk) return;
+    AplicarParametros(*FDataModule.dbConn, dialogo.Parametros());   // as tested, whatever the environment says
+    AplicarConfiguracion();
+}
+
+void TfrmPrincipal::AplicarConfiguracion()
+{
+    // The screens keep what they show and use the new connection from their next statement.
+    try {
+        FDataModule.ConnectAgain();
+    } catch (const Exception& e) {
+        UI().ShowError(DbErrorText(e), QStringLiteral("Configuración de la conexión"));
+        ActualizarEstado();
+        return;
+    }
+    EstablecerContexto();
+    ActualizarEstado();
+    UI().ShowInformation(QStringLiteral("La nueva configuración de la conexión ya está en uso."),
+                         QStringLiteral("Configuración de la conexión"));
 }
 
 void TfrmPrincipal::miPerfilEnvioClick(int AConfigEnvioId)
@@ -362,9 +425,9 @@ void TfrmPrincipal::miAcercaDeClick()
     UI().ShowInformation(QStringLiteral("Planificación de masas y producción\n"
                                         "Versión %1\n\n"
                                         "Masas, lotes, masa madre, reparto de sabores, órdenes de fabricación y stock envasado.\n\n"
-                                        "Base de datos: %2 en %3:%4\n"
-                                        "Qt %5")
+                                        "Base de datos: %2 en %3\n"
+                                        "Qt %4")
                              .arg(QCoreApplication::applicationVersion(), c.Param(QStringLiteral("Database")),
-                                  c.Param(QStringLiteral("Server")), c.Param(QStringLiteral("Port")), QString::fromLatin1(qVersion())),
+                                  c.CurrentServer(), QString::fromLatin1(qVersion())),
                          QStringLiteral("Acerca de"));
 }

@@ -8,6 +8,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TComboBox;
 class TdmgMain;
@@ -32,6 +33,10 @@ public:
     QAction *miOrdenesFabricacion, *miMonitorFabricacion;
     QLabel *lblConexion, *lblEmpresa;
     TComboBox* cbbEmpresa;
+    // Checks an idle connection now and then, so the status bar tells the truth and a lost
+    // connection is made again before the user needs it.
+    QTimer* tmrConexion;
+    static constexpr int IntervaloComprobacionConexion = 15000;
 
     // ---- handlers -------------------------------------------------------------------------
     TfrmPlanificacionMasasProduccion* miPlanificacionClick();   // the planning screen's tab
@@ -44,6 +49,7 @@ public:
     // The sending configuration editor on a profile; 0 for a new one.
     void miPerfilEnvioClick(int AConfigEnvioId);
     void cbbEmpresaChange();
+    void tmrConexionTimer();
 
     // ---- operations -----------------------------------------------------------------------
     // After connecting: the user from the settings (1 when unset) and the active companies.
@@ -52,6 +58,8 @@ public:
     void CargarPerfilesEnvio();
     // Status bar text and which entries are available, from the connection's state.
     void ActualizarEstado();
+    // Busy cursor and a status message while the program waits for the server.
+    void EsperandoServidor(bool AEsperando);
 
     static QString CaptionPlanificacion();
     static QString CaptionOrdenesFabricacion();
@@ -67,5 +75,9 @@ private:
     void SeleccionarEmpresa(int AIndex);
     void MostrarBienvenida();   // the empty work area shows a welcome instead of no tabs
 
+    // New connection values in use at once, on the same connection object the screens use.
+    void AplicarConfiguracion();
+
     TdmgMain& FDataModule;
+    int FEsperas = 0;
 };

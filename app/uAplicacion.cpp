@@ -1,4 +1,5 @@
 #include "uAplicacion.h"
+#include "uDbErrorHandler.h"
 #include "uExceptions.h"
 #include "uUserInteraction.h"
 
@@ -19,6 +20,12 @@ void MostrarErrorNoCapturado(std::exception_ptr AError)
     QString text;
     try {
         std::rethrow_exception(AError);
+    } catch (const EDbEngineError& e) {
+        try {
+            HandleDbError(e);
+        } catch (...) {
+        }
+        return;
     } catch (const Exception& e) {
         text = e.Message();
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "uArranque.h"
 #include "dmg_Main.h"
 #include "frm_ConfigConexion.h"
+#include "uDbErrorHandler.h"
 #include "uExceptions.h"
 #include "uUserInteraction.h"
 
@@ -11,7 +12,7 @@ bool ConectarAlArrancar(TdmgMain& ADataModule, QWidget* AOwner)
         ADataModule.Connect();
         return true;
     } catch (const Exception& e) {
-        return ConectarConDialogo(ADataModule, AOwner, e.Message());
+        return ConectarConDialogo(ADataModule, AOwner, DbErrorText(e));
     }
 }
 
@@ -27,7 +28,7 @@ bool ConectarConDialogo(TdmgMain& ADataModule, QWidget* AOwner, QString AError)
             ADataModule.Connect();
             return true;
         } catch (const Exception& e) {
-            AError = e.Message();
+            AError = DbErrorText(e);
         }
     }
 }

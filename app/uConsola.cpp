@@ -2,6 +2,7 @@
 
 #include "uControls.h"
 #include "uDataSet.h"
+#include "uDbErrorHandler.h"
 #include "uExceptions.h"
 #include "uDataSetGrid.h"
 
@@ -44,7 +45,7 @@ int RunConsoleOrder(TConsoleInteraction& ui, const std::function<int()>& order)
         if (ui.ShowedProblem) status = 1;
     } catch (const Exception& e) {
         ui.FlushInformation();
-        Err(QStringLiteral("ERROR: ") + ConsoleText(e.Message()));
+        Err(QStringLiteral("ERROR: ") + ConsoleText(DbErrorText(e)));   // a database error in Spanish
         status = 1;
     }
     std::fflush(stdout);

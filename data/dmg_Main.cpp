@@ -78,6 +78,8 @@ TdmgMain::TdmgMain(QObject* owner, const QString& exeDir)
     FExeDir = WithSeparator(exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir);
     dbConn = std::make_unique<TDbConnection>(QStringLiteral("dbConn"));
     dbConn->DriverLink = &PhysMySQLDriverLink;
+    dbConn->OnStateChange = [this](TConnectionState s) { emit EstadoConexionCambiado(s); };
+    dbConn->OnWait = [this](bool waiting) { emit EsperandoServidor(waiting); };
     qryExec = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
     FqryNextCodigoLote = std::make_unique<TDbQuery>(dbConn.get(), QStringLiteral("qryExec"));
     frxInforme = std::make_unique<TReport>();
@@ -175,22 +177,32 @@ void TdmgMain::DataModuleCreate()
 
 // ---- connection ---------------------------------------------------------------------------
 
-void TdmgMain::Connect()
+void TdmgMain::Connect() { OpenConnection(false); }
+void TdmgMain::ConnectAgain() { OpenConnection(true); }
+
+void TdmgMain::OpenConnection(bool AAgain)
 {
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
     dbConn->SetParam(QStringLiteral("Compress"), QStringLiteral("True"));
+    // Run again on every reconnect, so a new session is set up like the first.
+    // SET CHARACTER SET leaves the client side on utf8mb4's default collation, and the server
+    // gives bound text parameters the client's collation: a parameter compared with a literal
+    // or a CAST (connection collation) would fail with "Illegal mix of collations". The same
+    // collation on both sides keeps such comparisons working.
+    dbConn->SessionStatements = {QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
+                                 QStringLiteral("SET CHARACTER SET utf8mb4"),
+                                 QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci")};
     try {
-        dbConn->Open();
-        dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
-        dbConn->ExecSQL(QStringLiteral("SET CHARACTER SET utf8mb4"));
-        // SET CHARACTER SET leaves the client side on utf8mb4's default collation, and the
-        // server gives bound text parameters the client's collation: a parameter compared with
-        // a literal or a CAST (connection collation) would fail with "Illegal mix of
-        // collations". The same collation on both sides keeps such comparisons working.
-        dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
+        AAgain ? dbConn->Reopen() : dbConn->Open();
+    } catch (const EDbEngineError& e) {
+        if (!AAgain) dbConn->Close();   // not left half set up (a new attempt has dropped the old one)
+        // The server's entries stay with the error, so the error translator can classify it.
+        QList<TDbErrorEntry> entries;
+        for (int i = 0; i < e.ErrorCount(); ++i) entries << e.Errors(i);
+        throw EDbEngineError(QStringLiteral("Error al conectar con la Base de Datos: ") + e.Message(), entries);
     } catch (const Exception& e) {
-        dbConn->Close();   // not left half set up
+        if (!AAgain) dbConn->Close();
         throw Exception(QStringLiteral("Error al conectar con la Base de Datos: ") + e.Message());
     }
 }

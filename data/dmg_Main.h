@@ -43,6 +43,9 @@ public:
 
     void DataModuleCreate();
     void Connect();
+    // Connects again with the connection's present parameters (after new settings), keeping
+    // what the open screens have read; fails as Connect does.
+    void ConnectAgain();
     void Disconnect();
     bool HasConfig() const;
     void LoadConfig();
@@ -68,8 +71,15 @@ public:
     bool GetSerieYNumeroDocumento(const QString& AEmpresaId, const QString& ATipoDoc, const QDateTime& AFecha,
                                   const QString& ACurrentSerie, QString& AOutSerie, int& AOutNumero);
 
+signals:
+    // The connection's state changed (connected, reconnecting, without connection).
+    void EstadoConexionCambiado(TConnectionState AEstado);
+    // The program is waiting for a server to answer (true) or no longer (false).
+    void EsperandoServidor(bool AEsperando);
+
 private:
     struct TStoredSettings;
+    void OpenConnection(bool AAgain);
     void LoadStoredSettings();
     void ApplyEnvironmentOverrides();
     quint16 ScrambleKey() const;

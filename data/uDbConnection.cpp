@@ -4,6 +4,7 @@
 #include "uSqlText.h"
 
 #include <errmsg.h>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -14,9 +15,23 @@ bool IsTrue(const QString& v)
     return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
 }
 
+// The session is gone (or, 1047, the cluster node no longer serves it): the next statement
+// needs a new connection, on another server of the list when there are several.
 bool IsConnectionLost(unsigned code)
 {
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
+    constexpr unsigned ServerShutdown = 1053, ConnectionKilled = 1927, NodeNotReady = 1047;
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
+           code == ServerShutdown || code == ConnectionKilled || code == NodeNotReady;
+}
+
+EDbEngineError EngineError(unsigned code, const QString& sqlState, const QString& message)
+{
+    TDbErrorEntry e;
+    e.ErrorCode = static_cast<int>(code);
+    e.SqlState = sqlState;
+    e.Message = message;
+    e.ObjName = ExtractObjectName(message);
+    return EDbEngineError(message, {e});
 }
 
 }  // namespace
@@ -58,74 +73,210 @@ MYSQL* TDbConnection::Handle() const
 
 void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, const QString& message)
 {
-    if (IsConnectionLost(code)) {
-        FInTransaction = false;   // the server dropped it, and its locks with it
+    if (IsConnectionLost(code) && FHandle) {
+        // The server dropped the session, and its locks with it. An open transaction stays
+        // open (and failing) until its owner ends it, so none of it runs on a new connection.
+        FLost = true;
         FTransactionLocks.clear();
+        SetState(TConnectionState::Reconnecting);
     }
-    TDbErrorEntry e;
-    e.ErrorCode = static_cast<int>(code);
-    e.SqlState = sqlState;
-    e.Message = message;
-    e.ObjName = ExtractObjectName(message);
-    throw EDbEngineError(message, {e});
+    throw EngineError(code, sqlState, message);
+}
+
+QString TServerAddress::Text() const
+{
+    const QString host = Host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(Host) : Host;
+    return Port ? QStringLiteral("%1:%2").arg(host).arg(Port) : host;
+}
+
+namespace {
+
+unsigned ParsePort(const QString& text, const QString& owner)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    bool ok = std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const uint value = ok ? t.toUInt(&ok) : 0;
+    if (!ok || value < 1 || value > 65535)
+        throw EDatabaseError(QStringLiteral("%1: puerto no válido '%2' (debe ser un número entre 1 y 65535)").arg(owner, t));
+    return value;
+}
+
+}  // namespace
+
+std::vector<TServerAddress> ParseServerList(const QString& servers, const QString& defaultPort, const QString& owner)
+{
+    const unsigned fallback = ParsePort(defaultPort, owner);
+    std::vector<TServerAddress> list;
+    for (QString entry : servers.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        entry = entry.trimmed();
+        if (entry.isEmpty()) continue;
+        TServerAddress a;
+        a.Port = fallback;
+        if (entry.startsWith(QLatin1Char('['))) {   // [IPv6]:port
+            const qsizetype close = entry.indexOf(QLatin1Char(']'));
+            if (close < 0) throw EDatabaseError(QStringLiteral("%1: servidor no válido '%2'").arg(owner, entry));
+            a.Host = entry.mid(1, close - 1);
+            const QString rest = entry.mid(close + 1);
+            if (rest.startsWith(QLatin1Char(':'))) a.Port = ParsePort(rest.mid(1), owner);
+            else if (!rest.isEmpty()) throw EDatabaseError(QStringLiteral("%1: servidor no válido '%2'").arg(owner, entry));
+        } else if (entry.count(QLatin1Char(':')) == 1) {
+            const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+            a.Host = entry.left(colon).trimmed();
+            a.Port = ParsePort(entry.mid(colon + 1), owner);
+        } else {
+            a.Host = entry;   // a name, an IPv4 address or a bare IPv6 address
+        }
+        list.push_back(a);
+    }
+    if (list.empty()) list.push_back({QString(), fallback});   // the client library's default host
+    return list;
 }
 
 void TDbConnection::Open()
 {
     if (FHandle) return;
+    FLost = false;
+    OpenFrom(0);
+}
+
+void TDbConnection::Reopen()
+{
+    if (FInTransaction) throw EDatabaseError(QStringLiteral("%1: no se puede cambiar de conexión con una transacción activa").arg(Name));
+    DropHandle();
+    FLost = false;
+    try {
+        OpenFrom(0);
+    } catch (...) {
+        SetState(TConnectionState::Disconnected);
+        throw;
+    }
+}
+
+void TDbConnection::OpenFrom(int firstIndex)
+{
     const QString driver = Param(QStringLiteral("DriverID"));
     if (!driver.isEmpty() && driver.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) != 0)
         throw EDatabaseError(QStringLiteral("%1: controlador no admitido '%2'").arg(Name, driver));
 
     // Checked before anything is set up: a wrong port must be named, not wrapped or replaced.
-    const QString portText = Param(QStringLiteral("Port")).trimmed();
-    unsigned port = 0;   // empty: the client library's default
-    if (!portText.isEmpty()) {
-        bool ok = std::all_of(portText.begin(), portText.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        const uint value = ok ? portText.toUInt(&ok) : 0;
-        if (!ok || value < 1 || value > 65535)
-            throw EDatabaseError(QStringLiteral("%1: puerto no válido '%2' (debe ser un número entre 1 y 65535)").arg(Name, portText));
-        port = value;
-    }
+    const std::vector<TServerAddress> servers = ParseServerList(Param(QStringLiteral("Server")), Param(QStringLiteral("Port")), Name);
     unsigned readTimeout = SecondsParam(QStringLiteral("ReadTimeout"), DefaultIoTimeout);
     unsigned writeTimeout = SecondsParam(QStringLiteral("WriteTimeout"), DefaultIoTimeout);
 
     FApi = &LoadClientLibrary(DriverLink ? DriverLink->VendorLib : QString(),
                               DriverLink ? DriverLink->SearchFolder : QString());
-    MYSQL* h = FApi->mysql_init(nullptr);
-    if (!h) throw EDatabaseError(QStringLiteral("%1: sin memoria para la conexión").arg(Name));
-
     QString charset = Param(QStringLiteral("CharacterSet"));
     if (charset.isEmpty()) charset = QStringLiteral("utf8mb4");
     const QByteArray charsetBytes = charset.toUtf8();
-    FApi->mysql_options(h, MYSQL_SET_CHARSET_NAME, charsetBytes.constData());
     bool ok = false;
     unsigned timeout = Param(QStringLiteral("LoginTimeout")).toUInt(&ok);
     if (!ok || timeout == 0) timeout = 10;
-    FApi->mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    FApi->mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    FApi->mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    my_bool off = 0, on = 1;
-    FApi->mysql_options(h, MYSQL_OPT_RECONNECT, &off);
-    FApi->mysql_options(h, MYSQL_REPORT_DATA_TRUNCATION, &on);
-    if (IsTrue(Param(QStringLiteral("Compress")))) FApi->mysql_options(h, MYSQL_OPT_COMPRESS, nullptr);
-
-    const QByteArray host = Param(QStringLiteral("Server")).toUtf8();
     const QByteArray user = Param(QStringLiteral("User_Name")).toUtf8();
     const QByteArray password = Param(QStringLiteral("Password")).toUtf8();
     const QByteArray database = Param(QStringLiteral("Database")).toUtf8();
-    if (!FApi->mysql_real_connect(h, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
-                                  database.isEmpty() ? nullptr : database.constData(), port, nullptr, 0)) {
-        const unsigned code = FApi->mysql_errno(h);
-        const QString state = QString::fromLatin1(FApi->mysql_sqlstate(h));
-        const QString message = QString::fromUtf8(FApi->mysql_error(h));
-        FApi->mysql_close(h);
-        RaiseEngineError(code, state, message);
+
+    // The first server that answers, starting at `firstIndex`; the last refusal is reported.
+    const bool wasLost = FLost;
+    const int count = static_cast<int>(servers.size());
+    unsigned code = 0;
+    QString state, message;
+    for (int k = 0; k < count; ++k) {
+        const int index = (firstIndex + k) % count;
+        const TServerAddress& server = servers[static_cast<size_t>(index)];
+        MYSQL* h = FApi->mysql_init(nullptr);
+        if (!h) throw EDatabaseError(QStringLiteral("%1: sin memoria para la conexión").arg(Name));
+        FApi->mysql_options(h, MYSQL_SET_CHARSET_NAME, charsetBytes.constData());
+        FApi->mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        FApi->mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+        FApi->mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+        // Never reconnected behind our back: that would split a transaction silently.
+        my_bool off = 0, on = 1;
+        FApi->mysql_options(h, MYSQL_OPT_RECONNECT, &off);
+        FApi->mysql_options(h, MYSQL_REPORT_DATA_TRUNCATION, &on);
+        if (IsTrue(Param(QStringLiteral("Compress")))) FApi->mysql_options(h, MYSQL_OPT_COMPRESS, nullptr);
+        const QByteArray host = server.Host.toUtf8();
+        if (OnWait) OnWait(true);
+        const bool connected = FApi->mysql_real_connect(h, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                                                        password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                                                        server.Port, nullptr, 0) != nullptr;
+        if (OnWait) OnWait(false);
+        if (!connected) {
+            code = FApi->mysql_errno(h);
+            state = QString::fromLatin1(FApi->mysql_sqlstate(h));
+            message = QString::fromUtf8(FApi->mysql_error(h));
+            FApi->mysql_close(h);
+            continue;
+        }
+        FHandle = h;
+        FCurrent = server;
+        FServerIndex = index;
+        ++FGeneration;
+        FInTransaction = false;
+        FTransactionLocks.clear();
+        FLost = false;
+        FIdle.restart();
+        try {
+            for (const QString& sql : SessionStatements) ExecSQL(sql);
+        } catch (const EDbEngineError& e) {
+            DropHandle();
+            FLost = wasLost;
+            code = static_cast<unsigned>(e.ErrorCode());
+            state = e.ErrorCount() ? e.Errors(0).SqlState : QString();
+            message = e.Message();
+            continue;
+        }
+        SetState(TConnectionState::Connected);
+        return;
     }
-    FHandle = h;
-    ++FGeneration;
-    FInTransaction = false;
-    FTransactionLocks.clear();
+    SetState(FLost ? TConnectionState::Reconnecting : TConnectionState::Disconnected);
+    throw EngineError(code, state, message);
+}
+
+void TDbConnection::SetState(TConnectionState state)
+{
+    if (state == FState) return;
+    FState = state;
+    if (OnStateChange) OnStateChange(state);
+}
+
+void TDbConnection::DropHandle()
+{
+    if (!FHandle) return;
+    // Statements go with their connection; the rows the queries read stay in memory.
+    for (TDbQuery* q : FQueries) q->ReleaseStatement();
+    FApi->mysql_close(FHandle);
+    FHandle = nullptr;
+}
+
+void TDbConnection::EnsureAlive()
+{
+    if (FInTransaction) return;
+    if (!FLost) {
+        if (!FHandle) return;   // not open: the statement says so
+        if (FIdle.isValid() && FIdle.elapsed() < CheckAfterIdleMs) {
+            FIdle.restart();
+            return;
+        }
+        if (OnWait) OnWait(true);
+        const bool alive = FApi->mysql_ping(FHandle) == 0;
+        if (OnWait) OnWait(false);
+        FIdle.restart();
+        if (alive) return;
+        FLost = true;
+        SetState(TConnectionState::Reconnecting);
+    }
+    // After a loss, the next server of the list first; with one server, the same again.
+    const int next = FHandle || FState == TConnectionState::Reconnecting ? FServerIndex + 1 : FServerIndex;
+    DropHandle();
+    SetState(TConnectionState::Reconnecting);
+    try {
+        OpenFrom(next);
+    } catch (...) {
+        FLost = true;   // still wanted: the next statement tries again
+        SetState(TConnectionState::Disconnected);
+        throw;
+    }
 }
 
 unsigned TDbConnection::SecondsParam(const QString& name, unsigned fallback) const
@@ -141,7 +292,12 @@ unsigned TDbConnection::SecondsParam(const QString& name, unsigned fallback) con
 
 void TDbConnection::Close()
 {
-    if (!FHandle) return;
+    FLost = false;
+    if (!FHandle) {
+        FInTransaction = false;
+        SetState(TConnectionState::Disconnected);
+        return;
+    }
     // Result sets and statements of this connection go with it.
     for (TDbQuery* q : FQueries) {
         q->Close();
@@ -152,10 +308,12 @@ void TDbConnection::Close()
     FTransactionLocks.clear();   // the server frees them with the session
     FApi->mysql_close(FHandle);
     FHandle = nullptr;
+    SetState(TConnectionState::Disconnected);
 }
 
 void TDbConnection::ExecSQL(const QString& sql)
 {
+    EnsureAlive();
     MYSQL* h = Handle();
     const QByteArray bytes = sql.toUtf8();
     if (FApi->mysql_real_query(h, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0)
@@ -190,6 +348,12 @@ void TDbConnection::Rollback()
 void TDbConnection::EndTransaction(bool commit)
 {
     FInTransaction = false;
+    if (FLost) {
+        // The server already threw the transaction away with the session.
+        FTransactionLocks.clear();
+        if (commit) throw EngineError(CR_SERVER_LOST, QStringLiteral("HY000"), QStringLiteral("Lost connection to server during transaction"));
+        return;
+    }
     MYSQL* h = Handle();
     const bool failed = (commit ? FApi->mysql_commit(h) : FApi->mysql_rollback(h)) != 0;
     const unsigned code = failed ? FApi->mysql_errno(h) : 0;

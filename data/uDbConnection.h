@@ -1,16 +1,21 @@
 #pragma once
 // The database connection: named parameters (Server, Port, Database, User_Name, Password,
 // CharacterSet, Compress, TinyIntFormat, LoginTimeout, ReadTimeout, WriteTimeout, DriverID),
-// explicit transactions and the run-time loaded client library. No automatic reconnect: a
-// lost connection fails the operation and its transaction. A server that stops answering
-// fails the statement after ReadTimeout / WriteTimeout seconds (DefaultIoTimeout when unset).
+// explicit transactions and the run-time loaded client library. A lost connection fails the
+// statement, and the transaction it was in, as a whole; before the next statement outside a
+// transaction the connection notices it and connects again, to the next server of the list
+// when Server names several ("db1,db2:3307,db3"). A server that stops answering fails the
+// statement after ReadTimeout / WriteTimeout seconds (DefaultIoTimeout when unset).
 
 #include "uMariaDbApi.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 class TDbQuery;
 
@@ -20,6 +25,20 @@ struct TMySQLDriverLink {
     QString VendorLib;
     QString SearchFolder;
 };
+
+enum class TConnectionState { Disconnected, Connected, Reconnecting };
+
+struct TServerAddress {
+    QString Host;
+    unsigned Port = 0;   // 0: the client library's default
+    QString Text() const;   // "host:port" as a user would write it
+};
+
+// Reads a server list: entries separated by commas (or semicolons), each "host" or
+// "host:port" ("[v6-address]:port" for IPv6); an entry without a port takes `defaultPort`
+// (empty: the client library's default). Raises EDatabaseError naming a port that is not a
+// number from 1 to 65535, or an empty list. `owner` prefixes the messages.
+std::vector<TServerAddress> ParseServerList(const QString& servers, const QString& defaultPort, const QString& owner);
 
 class TDbConnection {
 public:
@@ -39,10 +58,33 @@ public:
     void SetParam(const QString& name, const QString& value);
     bool HasParam(const QString& name) const;
 
-    bool Connected() const { return FHandle != nullptr; }
+    // True from Open to Close, also while a lost connection waits to be made again.
+    bool Connected() const { return FHandle != nullptr || FLost; }
     void SetConnected(bool on) { on ? Open() : Close(); }
+    bool HandleOpen() const { return FHandle != nullptr; }
+    // Connects to the first server of the list that answers.
     void Open();
     void Close();
+    // Connects again with the present parameters (new settings applied at once), keeping the
+    // rows the queries have read. Refused inside a transaction.
+    void Reopen();
+
+    TConnectionState State() const { return FState; }
+    // The server of the list in use (or last used), "host:port".
+    QString CurrentServer() const { return FCurrent.Host.isEmpty() && !FCurrent.Port ? Param(QStringLiteral("Server")) : FCurrent.Text(); }
+    // Told of every change of State (a status bar, for one).
+    std::function<void(TConnectionState)> OnStateChange;
+    // Told before and after connecting and checking the connection, which may wait for a
+    // server that does not answer (a busy cursor, a status message).
+    std::function<void(bool waiting)> OnWait;
+    // Run after every connect and reconnect (session settings).
+    QStringList SessionStatements;
+    // Outside a transaction, a connection idle for this long is checked before the next
+    // statement, so a server that restarted in between is reconnected first.
+    static constexpr int CheckAfterIdleMs = 1000;
+    // Notices a lost connection and connects again; nothing inside a transaction (the
+    // statement then fails, and the transaction with it). Raises when no server answers.
+    void EnsureAlive();
 
     void StartTransaction();
     void Commit();
@@ -72,12 +114,20 @@ private:
     std::map<QString, std::pair<QString, QString>> FParams;   // lower name -> (name, value)
     const TMariaDbApi* FApi = nullptr;
     MYSQL* FHandle = nullptr;
+    bool FLost = false;   // the server dropped the connection; made again before the next statement
+    TConnectionState FState = TConnectionState::Disconnected;
+    TServerAddress FCurrent;
+    int FServerIndex = 0;
+    QElapsedTimer FIdle;
     quint64 FGeneration = 0;
     bool FInTransaction = false;
     QStringList FTransactionLocks;
     std::set<TDbQuery*> FQueries;
 
     void EndTransaction(bool commit);
+    void OpenFrom(int firstIndex);
+    void DropHandle();
+    void SetState(TConnectionState state);
     void ReleaseTransactionLocks();
     unsigned SecondsParam(const QString& name, unsigned fallback) const;
 };

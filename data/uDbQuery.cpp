@@ -151,7 +151,7 @@ void TDbQuery::ConnectionDestroyed()
 
 void TDbQuery::ReleaseStatement()
 {
-    if (FStmt && FConnection && FConnection->Connected() && FStmtGeneration == FConnection->Generation())
+    if (FStmt && FConnection && FConnection->HandleOpen() && FStmtGeneration == FConnection->Generation())
         FConnection->Api().mysql_stmt_close(FStmt);
     FStmt = nullptr;
 }
@@ -200,6 +200,7 @@ void TDbQuery::RaiseStatementError()
 void TDbQuery::Prepare()
 {
     if (!FConnection) throw EDatabaseError(QStringLiteral("%1: la consulta no tiene conexión").arg(Name));
+    FConnection->EnsureAlive();   // may connect again, which drops the statement
     if (FStmt && FStmtGeneration == FConnection->Generation()) return;
     FStmt = nullptr;   // a handle of an earlier connection does not survive it
     MYSQL* h = FConnection->Handle();

@@ -87,7 +87,7 @@ TDbErrorType PrimaryType(const QString& state, int code, const QString& low)
         return detPermissionDenied;
     if (OneOf(state, {"42703", "42P01"}) || OneOf(code, {1054, 1146, 1072}) || ContainsAny(low, {"columna", "tabla"}))
         return detStructureError;
-    if (OneOf(state, {"08001", "08004", "08006"}) || OneOf(code, {2002, 2003, 2006, 2013}) ||
+    if (OneOf(state, {"08001", "08004", "08006"}) || OneOf(code, {2002, 2003, 2005, 2006, 2013, 2055, 1053, 1927}) ||
         ContainsAny(low, {"connection", "lost connection", "no se pudo conectar"}))
         return detConnectionLost;
     return detOther;
@@ -152,6 +152,14 @@ QString ForeignKeyMessage(const QString& low, const QString& sqlText, const QStr
         "líneas, lotes o movimientos asociados).");
 }
 
+// " «name»" from the client library's "Unknown server host 'name' (-2)", else empty.
+QString QuotedHost(const QString& message)
+{
+    const qsizetype open = message.indexOf(QLatin1Char('\''));
+    const qsizetype close = open < 0 ? -1 : message.indexOf(QLatin1Char('\''), open + 1);
+    return close > open + 1 ? QStringLiteral(" «%1»").arg(message.mid(open + 1, close - open - 1)) : QString();
+}
+
 const QString ConnectionLostGeneric = QStringLiteral(
     "No se ha podido establecer conexión con el servidor de base de datos. Por favor, compruebe su conexión de red o la "
     "disponibilidad del servidor.");
@@ -213,6 +221,10 @@ TDbErrorDetails AnalyzeDbError(const std::exception& E, const QString& SqlText, 
         d.FriendlyMessage =
             QStringLiteral("Se ha perdido o no se ha podido establecer la conexión con el servidor central de la base de datos.") + CrLf +
             QStringLiteral("Por favor, verifique que tiene acceso a Internet o a la red local y vuelva a intentarlo.");
+        // A misspelt server name is not a network fault: say what to correct.
+        if (code == 2005)
+            d.FriendlyMessage = QStringLiteral("No se encuentra el servidor de base de datos%1.").arg(QuotedHost(entry.Message)) + CrLf +
+                                QStringLiteral("Por favor, compruebe el nombre del servidor en la configuración de la conexión.");
         break;
     case detDeadlock:
         d.FriendlyMessage =
@@ -222,6 +234,10 @@ TDbErrorDetails AnalyzeDbError(const std::exception& E, const QString& SqlText, 
     case detPermissionDenied:
         d.FriendlyMessage = QStringLiteral(
             "Acceso denegado: Su usuario no tiene los privilegios necesarios en la base de datos para realizar esta acción.");
+        // A refused login is a wrong user or password, not a missing privilege.
+        if (code == 1045)
+            d.FriendlyMessage = QStringLiteral("Acceso denegado: el servidor de base de datos no ha aceptado el usuario o la contraseña.") +
+                                CrLf + QStringLiteral("Por favor, compruebe los datos de acceso en la configuración de la conexión.");
         break;
     case detStructureError:
         d.FriendlyMessage = QStringLiteral("Error técnico de estructura: Se ha detectado una discrepancia entre la aplicación y la "
@@ -240,6 +256,18 @@ TDbErrorDetails AnalyzeDbError(const std::exception& E, const QString& SqlText, 
 void HandleDbError(const std::exception& E, const QString& SqlText, const QString& ModuleName, const QString& ProcedureName)
 {
     TfrmDbErrorDialog::ShowError(AnalyzeDbError(E, SqlText, ModuleName, ProcedureName));
+}
+
+QString DbErrorText(const std::exception& E)
+{
+    const QString message = MessageOf(E);
+    const auto* engine = dynamic_cast<const EDbEngineError*>(&E);
+    if (!engine || engine->ErrorCount() == 0) return message;
+    const QString raw = engine->Errors(0).Message;
+    const QString friendly = AnalyzeDbError(E, {}, QStringLiteral("-")).FriendlyMessage;
+    // What the program put before the server's text (the operation that failed) stays.
+    const QString prefix = !raw.isEmpty() && message.endsWith(raw) ? message.left(message.size() - raw.size()) : QString();
+    return prefix + friendly;
 }
 
 QString DbErrorCategoryLine(TDbErrorType type)

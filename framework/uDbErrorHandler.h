@@ -44,6 +44,12 @@ TDbErrorDetails AnalyzeDbError(const std::exception& E, const QString& SqlText =
 void HandleDbError(const std::exception& E, const QString& SqlText = {}, const QString& ModuleName = {},
                    const QString& ProcedureName = {});
 
+// The text of E for a message box or a label: a database error's message with the server's
+// own text replaced by the translator's Spanish one ("Error al conectar con la Base de
+// Datos: Access denied..." gives "Error al conectar con la Base de Datos: Acceso denegado...");
+// any other error's message as it is.
+QString DbErrorText(const std::exception& E);
+
 // "Categoría: ..." line of the technical details.
 QString DbErrorCategoryLine(TDbErrorType type);
 // The technical details as the dialog shows and copies them, lines joined by CR LF.

@@ -1,4 +1,5 @@
 #include "uUserInteraction.h"
+#include "uDbErrorHandler.h"
 #include "uExceptions.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
 
@@ -71,9 +73,21 @@ void RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const EDbEngineError& e) {
+        HandleDbError(e);   // the server's own text stays behind the details button
     } catch (const Exception& e) {
         UI().ShowError(e.Message());
     }
+}
+
+void ShowOperationError(const std::exception& E, const QString& APrefix)
+{
+    if (dynamic_cast<const EDbEngineError*>(&E)) {
+        HandleDbError(E, {}, {}, APrefix.trimmed().remove(QRegularExpression(QStringLiteral(":$"))));
+        return;
+    }
+    const auto* own = dynamic_cast<const Exception*>(&E);
+    UI().ShowError(APrefix + (own ? own->Message() : QString::fromUtf8(E.what())));
 }
 
 // ---- Qt -----------------------------------------------------------------------------------

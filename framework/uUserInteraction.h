@@ -66,8 +66,14 @@ TUserInteraction& UI();
 std::unique_ptr<TUserInteraction> SetUserInteraction(std::unique_ptr<TUserInteraction> service);
 
 // Runs an event handler the way the application's default error display does: an error of
-// the program is shown in an error box and goes no further.
+// the program is shown in an error box and goes no further; a database error goes through
+// the error translator and its dialog.
 void RunHandler(const std::function<void()>& handler);
+
+// Reports a failed operation: a database error through the error translator and its dialog
+// (APrefix, such as "Error al guardar la orden: ", names the operation in its details), any
+// other error in an error box as APrefix followed by its message.
+void ShowOperationError(const std::exception& E, const QString& APrefix);
 
 class TQtUserInteraction : public TUserInteraction {
 public:

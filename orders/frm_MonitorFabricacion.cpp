@@ -168,6 +168,14 @@ void TfrmMonitorFabricacion::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A window restored from the task bar shows what it had; an opening refreshes.
     if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+    if (chkAutoRefresh->isChecked() && !tmrAutoRefresh->isActive()) tmrAutoRefresh->start(IntervaloRefresco);
+}
+
+void TfrmMonitorFabricacion::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nobody watches a closed or minimised monitor: no refreshes, and no error boxes for them.
+    tmrAutoRefresh->stop();
 }
 
 void TfrmMonitorFabricacion::SetFecha(const QDate& ADate)
@@ -197,8 +205,11 @@ void TfrmMonitorFabricacion::tmrAutoRefreshTimer()
     // Paused while the refresh (and any error it shows) runs; the next one comes a full
     // interval later, as long as the box is still ticked.
     tmrAutoRefresh->stop();
+    // A tick already queued when the window was closed finds it hidden and lets it rest.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()) return;
     const auto resume = qScopeGuard([this] {
-        if (chkAutoRefresh->isChecked()) tmrAutoRefresh->start(IntervaloRefresco);
+        if (chkAutoRefresh->isChecked() && !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
+            tmrAutoRefresh->start(IntervaloRefresco);
     });
     RunHandler([this] { RefrescarMonitor(); });
 }

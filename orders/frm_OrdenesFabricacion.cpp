@@ -209,6 +209,9 @@ void TfrmOrdenesFabricacion::btnDeleteClick()
     if (!UI().Confirm(QStringLiteral("¿Está seguro de que desea anular esta orden de fabricación?"))) return;
     try {
         EliminarOrdenFabricacion(*dmgMain, FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    } catch (const EDbEngineError& e) {
+        ShowOperationError(e, QStringLiteral("Error al eliminar la orden de fabricación: "));
+        return;
     } catch (const Exception& e) {
         UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + e.Message());
         return;

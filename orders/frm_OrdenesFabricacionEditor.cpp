@@ -595,9 +595,7 @@ void TfrmOrdenesFabricacionEditor::btnGuardarClick()
     try {
         GuardarOrdenFabricacion(*dmgMain, FElaboracionId, c, FArticulos);
     } catch (const std::exception& e) {
-        const Exception* own = dynamic_cast<const Exception*>(&e);
-        UI().ShowError(QStringLiteral("Error al guardar la orden de fabricación: ") +
-                       (own ? own->Message() : QString::fromUtf8(e.what())));
+        ShowOperationError(e, QStringLiteral("Error al guardar la orden de fabricación: "));
         return;
     }
     FArticulosModificados = false;

@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -509,7 +510,8 @@ TEST_F(ConnectionTest, WrongPasswordAsksUntilTheEnteredOneConnectsAndSavesItScra
     ASSERT_EQ(errors.size(), 2);
     for (const QString& e : errors) {
         EXPECT_TRUE(e.startsWith(QStringLiteral("Error al conectar con la Base de Datos: "))) << e.toStdString();
-        EXPECT_TRUE(e.contains(QStringLiteral("Access denied"))) << "the server's own message: " << e.toStdString();
+        EXPECT_TRUE(e.contains(QStringLiteral("no ha aceptado el usuario o la contraseña"))) << "the translated cause: " << e.toStdString();
+        EXPECT_FALSE(e.contains(QStringLiteral("Access denied"))) << "never the server's English: " << e.toStdString();
     }
     EXPECT_TRUE(module.dbConn->Connected());
     TDbQuery q(module.dbConn.get());
@@ -599,6 +601,84 @@ TEST_F(ConnectionTest, TestButtonLeavesTheRunningConnectionAlone)
     EXPECT_EQ(after.Database, before.Database);
     EXPECT_EQ(after.Port, before.Port);
     EXPECT_FALSE(QFile::exists(dm->ConfigFileName()) && d.result() == QDialog::Accepted) << "nothing saved by testing";
+}
+
+// The status bar follows the connection: dropped and made again, away, back.
+TEST_F(DesktopTest, TheStatusBarTellsTheConnectionsState)
+{
+    TfrmPrincipal& principal = OpenMain();
+    const QString puerto = dm->dbConn->Param(QStringLiteral("Port"));
+    const QString conectado = QStringLiteral("Conectado a %1 en 127.0.0.1:%2 como %3")
+                                  .arg(DatabaseName, puerto, dm->dbConn->Param(QStringLiteral("User_Name")));
+    EXPECT_EQ(principal.lblConexion->text(), conectado);
+    EXPECT_EQ(principal.tmrConexion->interval(), 15000);
+    EXPECT_TRUE(principal.tmrConexion->isActive());
+
+    QStringList vistos;
+    QObject::connect(dm, &TdmgMain::EstadoConexionCambiado, principal.lblConexion,
+                     [&] { vistos << principal.lblConexion->text(); });
+    const auto cortar = [this] {
+        const qint64 id = Scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        TdmgMain admin(nullptr);
+        admin.Connect();
+        admin.dbConn->ExecSQL(QStringLiteral("KILL %1").arg(id));
+        QThread::msleep(TDbConnection::CheckAfterIdleMs + 200);
+    };
+    cortar();
+    dm->dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedLoopbackPort()));
+    principal.tmrConexionTimer();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Reconectando con la base de datos…"),
+                                   QStringLiteral("Sin conexión con la base de datos: se volverá a intentar en la próxima operación")}));
+    EXPECT_TRUE(principal.miPlanificacion->isEnabled()) << "the next operation tries again";
+
+    vistos.clear();
+    dm->dbConn->SetParam(QStringLiteral("Port"), puerto);
+    principal.tmrConexionTimer();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Reconectando con la base de datos…"), conectado}));
+    EXPECT_TRUE(ui->Requests().isEmpty()) << "the check itself shows nothing";
+}
+
+// New settings are tried when saved and, when they connect, used at once by the running
+// program; values that do not connect keep the dialog open with the reason in Spanish.
+TEST_F(ConnectionTest, NewSettingsApplyAtOnceAfterTheyConnect)
+{
+    TdmgMain module(nullptr, exeFolder.Path());
+    module.dbConn->SetParam(QStringLiteral("Database"), DatabaseName);
+    module.Connect();
+    const auto sesion = [&module] {
+        TDbQuery q(module.dbConn.get());
+        q.Open(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        return q.FieldByName(QStringLiteral("id")).AsLargeInt();
+    };
+    const qint64 antes = sesion();
+    TfrmPrincipal principal(module);
+    const QString puerto = module.dbConn->Param(QStringLiteral("Port"));
+    const QString lista = QStringLiteral("127.0.0.1:%1,127.0.0.1:%2").arg(ClosedLoopbackPort()).arg(puerto);
+    QStringList errores;
+    ui->OnShowModal = [&](QWidget* w) {
+        auto* d = qobject_cast<TfrmConfigConexion*>(w);
+        ASSERT_NE(d, nullptr);
+        d->edtBaseDatos->setText(DatabaseName);
+        d->edtPassword->setText(QStringLiteral("no-es-la-clave"));
+        d->btnGuardar->click();
+        errores << d->lblError->text();
+        EXPECT_EQ(d->property("ModalResult").toInt(), 0) << "still open";
+        d->edtServidor->setText(lista);
+        d->edtPassword->setText(QString::fromUtf8(rightPassword));
+        d->btnGuardar->click();
+        EXPECT_EQ(d->property("ModalResult").toInt(), int(mrOk));
+    };
+    ui->Expect(mrOk);
+    ui->AutoAcknowledgeMessages = true;
+    principal.miConfigConexionClick();
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains(QStringLiteral("no ha aceptado el usuario o la contraseña"))) << errores[0].toStdString();
+    EXPECT_FALSE(errores[0].contains(QStringLiteral("Access denied"))) << errores[0].toStdString();
+    EXPECT_EQ(LastMessage(*ui).Text, QStringLiteral("La nueva configuración de la conexión ya está en uso."));
+    EXPECT_NE(sesion(), antes) << "connected again, no restart";
+    EXPECT_EQ(module.dbConn->Param(QStringLiteral("Server")), lista);
+    EXPECT_TRUE(principal.lblConexion->text().contains(QStringLiteral(" en 127.0.0.1:") + puerto + QStringLiteral(" como ")))
+        << "the server of the list in use: " << principal.lblConexion->text().toStdString();
 }
 
 TEST(DesktopFiles, InstalledForLinuxDesktops)

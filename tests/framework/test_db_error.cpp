@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 // The screen a user was on when the error happened.
@@ -426,3 +427,70 @@ TEST_F(DbErrorEndToEnd, DuplicateArticleCodeFromTheServer)
 }  // namespace
 
 #include "test_db_error.moc"
+
+// Connection errors as the client library and the server really give them: a refused login,
+// a server name that does not resolve, a connection the server dropped. Each reaches the user
+// in Spanish (a message box or the dialog), with the server's text only in the details.
+TEST_F(DbErrorEndToEnd, ConnectionErrorsReachTheUserInSpanish)
+{
+    struct Case {
+        const char* why;
+        std::function<void()> fail;
+        TDbErrorType type;
+        const char* friendlyStart;
+        const char* raw;
+    };
+    const auto connect = [](const char* param, const QString& value) {
+        return [param, value] {
+            TdmgMain m(nullptr);
+            m.dbConn->SetParam(QString::fromLatin1(param), value);
+            m.Connect();
+        };
+    };
+    const Case cases[] = {
+        {"refused login", connect("Password", QStringLiteral("no-es-la-clave")), detPermissionDenied,
+         "Acceso denegado: el servidor de base de datos no ha aceptado el usuario o la contraseña.", "Access denied"},
+        {"unknown host", connect("Server", QStringLiteral("servidor-que-no-existe.invalid")), detConnectionLost,
+         "No se encuentra el servidor de base de datos «servidor-que-no-existe.invalid».", "Unknown server host"},
+        {"nobody listening", connect("Port", QString::number(ClosedLoopbackPort())), detConnectionLost,
+         "Se ha perdido o no se ha podido establecer la conexión con el servidor central de la base de datos.", "Can't connect"},
+        {"connection lost",
+         [this] {
+             const qint64 id = Scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+             TdmgMain admin(nullptr);
+             admin.Connect();
+             admin.dbConn->ExecSQL(QStringLiteral("KILL %1").arg(id));
+             Scalar(QStringLiteral("SELECT 1"));
+         },
+         detConnectionLost, "Se ha perdido o no se ha podido establecer la conexión con el servidor central de la base de datos.",
+         ""},
+    };
+    auto* ui = new TScriptedUserInteraction;
+    auto previous = SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
+    for (const Case& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.why << ": no error";
+            continue;
+        } catch (const Exception& e) {
+            const TDbErrorDetails d = AnalyzeDbError(e);
+            EXPECT_EQ(d.ErrorType, c.type) << c.why << ": " << d.OriginalMessage.toStdString();
+            EXPECT_TRUE(d.FriendlyMessage.startsWith(QString::fromUtf8(c.friendlyStart))) << c.why << ": " << d.FriendlyMessage.toStdString();
+            EXPECT_TRUE(d.OriginalMessage.contains(QLatin1String(c.raw))) << c.why << ": the server's text stays in the details";
+            const QString text = DbErrorText(e);
+            EXPECT_TRUE(text.endsWith(d.FriendlyMessage)) << c.why << ": " << text.toStdString();
+            for (const char* english : {"Access denied", "Unknown server host", "Can't connect", "Lost connection", "gone away"})
+                EXPECT_FALSE(text.contains(QLatin1String(english))) << c.why << ": " << text.toStdString();
+        }
+        // From a handler, through the dialog, whose message is the Spanish one.
+        QString friendly;
+        ui->OnShowModal = [&](QWidget* window) {
+            friendly = window->findChild<QLabel*>(QStringLiteral("lblFriendlyMessage"))->text();
+        };
+        ui->Expect(mrOk);
+        RunHandler(c.fail);
+        EXPECT_TRUE(friendly.startsWith(QString::fromUtf8(c.friendlyStart))) << c.why << ": " << friendly.toStdString();
+    }
+    EXPECT_TRUE(ui->Unexpected().isEmpty()) << ui->Unexpected().join(QLatin1Char('\n')).toStdString();
+    SetUserInteraction(std::move(previous));
+}

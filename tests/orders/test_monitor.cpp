@@ -235,4 +235,57 @@ TEST_F(MonitorTest, WindowSurvivesShowMinimiseRestoreResizeClose)
     EXPECT_NE(frm->qryMonitor, nullptr) << "closing hides the monitor, it lives on";
 }
 
+// The server goes away under an open monitor: one error per tick, never two at once; a closed
+// monitor says nothing; opened again with the server back, it refreshes without a word.
+TEST_F(MonitorTest, AClosedMonitorStaysQuietAndAnOpenOneShowsOneErrorAtATime)
+{
+    AddDay();
+    frm = std::make_unique<TfrmMonitorFabricacion>(nullptr);
+    frm->SetFecha(Dia);
+    frm->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(frm->tmrAutoRefresh->isActive());
+
+    const QString servidor = dm->dbConn->Param(QStringLiteral("Server"));
+    const QString puerto = dm->dbConn->Param(QStringLiteral("Port"));
+    dm->dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedLoopbackPort()));
+    {
+        const qint64 id = Scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        TdmgMain admin(nullptr);
+        admin.dbConn->SetParam(QStringLiteral("Port"), puerto);
+        admin.Connect();
+        admin.dbConn->ExecSQL(QStringLiteral("KILL %1").arg(id));
+    }
+    QStringList mensajes;
+    QList<bool> activoMientras;
+    ui->OnShowModal = [&](QWidget* w) {
+        activoMientras << frm->tmrAutoRefresh->isActive();
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("lblFriendlyMessage"))) mensajes << l->text();
+    };
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    frm->tmrAutoRefreshTimer();   // the connection is found dropped
+    frm->tmrAutoRefreshTimer();   // and cannot be made again
+    EXPECT_EQ(activoMientras, (QList<bool>{false, false})) << "no tick while an error is on screen";
+    ASSERT_EQ(mensajes.size(), 2);
+    for (const QString& m : mensajes)
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Se ha perdido o no se ha podido establecer la conexión"))) << m.toStdString();
+    EXPECT_TRUE(frm->tmrAutoRefresh->isActive());
+
+    EXPECT_TRUE(frm->close());
+    EXPECT_FALSE(frm->tmrAutoRefresh->isActive()) << "closed: nobody watches";
+    const qsizetype pedidos = ui->Requests().size();
+    frm->tmrAutoRefreshTimer();   // a tick queued before the window closed
+    EXPECT_EQ(ui->Requests().size(), pedidos) << "a closed monitor stays quiet";
+    EXPECT_FALSE(frm->tmrAutoRefresh->isActive());
+
+    dm->dbConn->SetParam(QStringLiteral("Server"), servidor);
+    dm->dbConn->SetParam(QStringLiteral("Port"), puerto);
+    frm->show();
+    QApplication::processEvents();
+    EXPECT_EQ(ui->Requests().size(), pedidos) << "the server is back: no error";
+    EXPECT_EQ(frm->lblKpiTotalNum->text(), QStringLiteral("5"));
+    EXPECT_TRUE(frm->tmrAutoRefresh->isActive()) << "shown again, refreshing again";
+}
+
 }  // namespace
