@@ -96,7 +96,9 @@ TdmgMain::TdmgMain(QObject* owner, const QString& exeDir)
 
 TdmgMain::~TdmgMain()
 {
-    // Queries go before the connection they are bound to.
+    // Nobody listens any more; queries go before the connection they are bound to.
+    dbConn->OnStateChange = nullptr;
+    dbConn->OnWait = nullptr;
     qryExec.reset();
     FqryNextCodigoLote.reset();
     qryLotes.reset();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +133,7 @@ TEST_F(ClusterTest, TheNodeOfTheProgramStopsBetweenTwoOperationsAndTheNextRunsOn
     ASSERT_EQ(nodo(), QStringLiteral("node1")) << "the first server of the list";
     std::vector<TConnectionState> estados;
     dm->dbConn->OnStateChange = [&estados](TConnectionState s) { estados.push_back(s); };
+    const auto olvidar = qScopeGuard([this] { dm->dbConn->OnStateChange = nullptr; });
 
     TClusterEnvironment::StopNode(1);
     EXPECT_EQ(nodo(), QStringLiteral("node2")) << "the next server of the list";
