@@ -11,7 +11,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
 
@@ -78,16 +77,6 @@ void RunHandler(const std::function<void()>& handler)
     } catch (const Exception& e) {
         UI().ShowError(e.Message());
     }
-}
-
-void ShowOperationError(const std::exception& E, const QString& APrefix)
-{
-    if (dynamic_cast<const EDbEngineError*>(&E)) {
-        HandleDbError(E, {}, {}, APrefix.trimmed().remove(QRegularExpression(QStringLiteral(":$"))));
-        return;
-    }
-    const auto* own = dynamic_cast<const Exception*>(&E);
-    UI().ShowError(APrefix + (own ? own->Message() : QString::fromUtf8(E.what())));
 }
 
 // ---- Qt -----------------------------------------------------------------------------------

@@ -70,10 +70,6 @@ std::unique_ptr<TUserInteraction> SetUserInteraction(std::unique_ptr<TUserIntera
 // the error translator and its dialog.
 void RunHandler(const std::function<void()>& handler);
 
-// Reports a failed operation: a database error through the error translator and its dialog
-// (APrefix, such as "Error al guardar la orden: ", names the operation in its details), any
-// other error in an error box as APrefix followed by its message.
-void ShowOperationError(const std::exception& E, const QString& APrefix);
 
 class TQtUserInteraction : public TUserInteraction {
 public:

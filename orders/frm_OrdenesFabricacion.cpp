@@ -3,6 +3,7 @@
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
 #include "uDataSetGrid.h"
+#include "uDbErrorHandler.h"
 #include "uDbQuery.h"
 #include "uExceptions.h"
 #include "uInstanciaAplicacion.h"
@@ -209,11 +210,8 @@ void TfrmOrdenesFabricacion::btnDeleteClick()
     if (!UI().Confirm(QStringLiteral("¿Está seguro de que desea anular esta orden de fabricación?"))) return;
     try {
         EliminarOrdenFabricacion(*dmgMain, FQryMain->FieldByName(QStringLiteral("id")).AsString());
-    } catch (const EDbEngineError& e) {
-        ShowOperationError(e, QStringLiteral("Error al eliminar la orden de fabricación: "));
-        return;
     } catch (const Exception& e) {
-        UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + e.Message());
+        UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + DbErrorText(e));
         return;
     }
     btnRefreshClick();

@@ -1,5 +1,6 @@
 #include "frm_OrdenesFabricacionEditor.h"
 #include "dmg_Main.h"
+#include "uDbErrorHandler.h"
 #include "uAppTheme.h"
 #include "uDataSource.h"
 #include "uDbQuery.h"
@@ -595,7 +596,7 @@ void TfrmOrdenesFabricacionEditor::btnGuardarClick()
     try {
         GuardarOrdenFabricacion(*dmgMain, FElaboracionId, c, FArticulos);
     } catch (const std::exception& e) {
-        ShowOperationError(e, QStringLiteral("Error al guardar la orden de fabricación: "));
+        UI().ShowError(QStringLiteral("Error al guardar la orden de fabricación: ") + DbErrorText(e));
         return;
     }
     FArticulosModificados = false;

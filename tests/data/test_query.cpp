@@ -228,11 +228,12 @@ TEST_F(QueryTest, ALostConnectionFailsAndIsNotReopenedBehindOurBack)
         other.dbConn->ExecSQL(QStringLiteral("KILL %1").arg(myId));
     }
     EXPECT_THROW(q.Open(), EDbEngineError);
-    EXPECT_THROW(q.Open(), EDbEngineError) << "still lost: no automatic reconnect";
-    EXPECT_FALSE(dm->dbConn->InTransaction()) << "the transaction went with the connection";
+    EXPECT_THROW(q.Open(), EDbEngineError) << "still lost inside the transaction: never reopened behind its back";
+    EXPECT_TRUE(dm->dbConn->InTransaction()) << "open, and failing, until its owner ends it";
+    dm->dbConn->Rollback();
+    EXPECT_FALSE(dm->dbConn->InTransaction());
 
-    dm->Disconnect();
-    dm->Connect();
+    // The next operation runs on a new connection, made before its first statement.
     EXPECT_NE(Scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong(), myId);
     q.Open();   // the statement is prepared again on the new connection
     EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 0);

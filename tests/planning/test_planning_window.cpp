@@ -291,17 +291,23 @@ TEST_F(PlanningWindowTest, ADroppedConnectionWhileSettingMassesLeavesTreeAndPlan
         other.Connect();
         other.dbConn->ExecSQL(QStringLiteral("KILL %1").arg(id));
     }
-    ui->AutoAcknowledgeMessages = true;
+    // Through the window's own error display: the error translator's dialog. The connection
+    // is made again before the next statement, so the second attempt cannot reach the server
+    // either: it points at a port where nobody listens.
+    dm->dbConn->SetParam(QStringLiteral("Port"), QString::number(ClosedLoopbackPort()));
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
     frm->edtCantidadMasas->setText(QStringLiteral("3"));
-    frm->btnAplicarMasas->click();   // through the window's own error display
+    frm->btnAplicarMasas->click();
     ASSERT_EQ(ui->Requests().size(), 1);
-    EXPECT_EQ(ui->Requests()[0].MessageKind, TMessageKind::Error);
+    EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests()[0].Caption, QStringLiteral("Error del Sistema"));
     EXPECT_EQ(Snapshot(), before) << "the masses, their shares and the tree as they were";
 
     // Another recipe cannot be planned either: the plan stays on the one it has.
     frm->cbbRecetaPlan->UserSelect(frm->cbbRecetaPlan->findData(15));
     ASSERT_EQ(ui->Requests().size(), 2);
-    EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Error) << ui->Requests()[1].Text.toStdString();
+    EXPECT_EQ(ui->Requests()[1].Caption, QStringLiteral("Error del Sistema"));
     EXPECT_EQ(frm->Plan().RecetaPrincipalId, 5);
     EXPECT_EQ(frm->cbbRecetaPlan->SelectedData().toInt(), 5);
     EXPECT_TRUE(frm->pnlRepartoSabores->isVisible());
