@@ -115,6 +115,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
                 bool ok = false;
                 const double v = normal.toDouble(&ok);
                 if (!ok || !std::isfinite(v) || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
+                if (ExtraFueraDeLimite(text)) throw TUsageError(QStringLiteral("%1: %2").arg(option, MensajeLimiteExtra(text)));
                 a.Extra = text;
             } else if (option == QLatin1String("--plantilla")) {
                 a.Plantilla = args.Value(option);

@@ -166,6 +166,8 @@ TEST_F(PlanificadorTest, ValuesOutsideWhatThePlanningAcceptsAreWrongUsage)
                                                  "El máximo es 1000 masas por día."},
         {"plan 5 --extra nan", "planificador: --extra espera kilos: 'nan'"},
         {"plan 5 --extra inf", "planificador: --extra espera kilos: 'inf'"},
+        {"plan 5 --extra 99999999", "planificador: --extra: Masa madre extra no válida: 99999999 kg. El máximo es 10000 kg por día."},
+        {"plan 5 --extra 1e300", "planificador: --extra: Masa madre extra no válida: 1e300 kg. El máximo es 10000 kg por día."},
         {"--fecha 1752-09-13 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '1752-09-13'"},
         {"--fecha 2100-01-01 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '2100-01-01'"},
     };

@@ -21,12 +21,18 @@ protected:
         return other;
     }
 
-    // Whether the numbering lock of this database is free, as another connection sees it.
+    // Whether the batch numbering of this database is free, as another connection sees it:
+    // its row can be locked at once.
     static bool NumberingFree(TdmgMain& from)
     {
-        TDbQuery q(from.dbConn.get());
-        q.Open(QStringLiteral("SELECT IS_FREE_LOCK(LEFT(CONCAT('pastelerias_codigo_lote', '.', DATABASE()), 64)) AS libre"));
-        return q.Fields(0).AsInteger() == 1;
+        TDbTransaction tx(*from.dbConn);
+        try {
+            TDbQuery q(from.dbConn.get());
+            q.Open(QStringLiteral("SELECT usos FROM ge_lotes_numeracion WHERE id = 1 FOR UPDATE NOWAIT"));
+            return true;
+        } catch (const EDbEngineError&) {
+            return false;
+        }
     }
 };
 
