@@ -3,6 +3,7 @@
 // no window; the planning itself is all the screen's.
 
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uConsola.h"
 #include "uExceptions.h"
@@ -148,6 +149,12 @@ int main(int argc, char** argv)
     } catch (const TUsageError& e) {
         Err(QStringLiteral("planificador: ") + QString::fromStdString(e.what()));
         std::fputs(PlanificadorUsage().toUtf8().constData(), stderr);
+        return 2;
+    }
+    try {
+        ComprobarSalidas(a);
+    } catch (const EArchivoSalida& e) {
+        Err(QStringLiteral("planificador: ") + e.Message());
         return 2;
     }
 

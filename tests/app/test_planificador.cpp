@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "PlanificadorRun.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,21 @@ TEST_F(PlanificadorTest, DeficitTablesAndCsv)
     EXPECT_EQ(tienda.ExitCode, 0);
     EXPECT_TRUE(tienda.Out.contains(QStringLiteral("101\tClásico 1 kg\t10\tPanettone Clásico\t100\t100\t0\t189\t0\t")))
         << "the stock of the chosen warehouse covers it";
+}
+
+TEST_F(PlanificadorTest, DeficitCsvOnAFullDiskKeepsThePreviousFile)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString csv = disk.Write(QStringLiteral("deficit.csv"), "el de ayer");
+    disk.Fill();
+    const TProgramRun run = Run(QStringLiteral("--fecha 2026-03-09 deficit --csv %1").arg(csv).toUtf8().constData());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("No se puede escribir el archivo '%1': no queda espacio en el disco").arg(csv)))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Out.contains(QStringLiteral("Archivo exportado correctamente a:")));
+    EXPECT_EQ(disk.Read(QStringLiteral("deficit.csv")), "el de ayer");
+    EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("deficit.csv")});
 }
 
 TEST_F(PlanificadorTest, GenerarLotesForEveryRecipeAndForOne)

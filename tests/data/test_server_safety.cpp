@@ -2,6 +2,7 @@
 // answering.
 
 #include "DbFixture.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "uExceptions.h"
 
@@ -150,6 +151,28 @@ TEST_F(SavedConfigTest, AnExistingFileLosesAccessByOthersAndKeepsAStricterMode)
     QFile::setPermissions(path, QFileDevice::WriteOwner);   // write-only: stricter still
     Save();
     EXPECT_EQ(Mode(), QFileDevice::WriteOwner);
+}
+
+TEST(ConnectionSettings, AFullDiskKeepsTheSavedConnectionSettings)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    TempDir installed;
+    disk.Write(TdmgMain::SettingsFileName(), installed.Read(QFileInfo(installed.CopyInstalledSettings()).fileName()));
+    const QByteArray previous = "[Database]\r\nServer=servidor.local\r\n";
+    disk.Write(QStringLiteral("db_config.ini"), previous);
+    disk.Fill();
+    TdmgMain dm(nullptr, disk.Path());
+    try {
+        dm.SaveConfig(QStringLiteral("10.0.0.5"), QStringLiteral("3307"), QStringLiteral("p"), QStringLiteral("u"),
+                      QStringLiteral("secreto"), QStringLiteral("MySQL"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no queda espacio en el disco")
+                                   .arg(disk.Path(QStringLiteral("db_config.ini"))));
+    }
+    EXPECT_EQ(disk.Read(QStringLiteral("db_config.ini")), previous) << "the settings in use are not lost";
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("db_config.ini"), TdmgMain::SettingsFileName()}));
 }
 
 }  // namespace
