@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         switch (a.Orden) {
         case TPlanificadorArgs::TOrden::Recetas:
             for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
-                Out(QStringLiteral("%1\t%2").arg(frm.cbbRecetaPlan->itemData(i).toInt()).arg(frm.cbbRecetaPlan->itemText(i)));
+                PrintTableLine({QString::number(frm.cbbRecetaPlan->itemData(i).toInt()), frm.cbbRecetaPlan->itemText(i)});
             break;
         case TPlanificadorArgs::TOrden::Plan:
             RunPlan(frm, a);

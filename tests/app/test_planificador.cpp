@@ -45,6 +45,22 @@ TEST_F(PlanificadorTest, RecetasInTheScreensOrder)
     EXPECT_EQ(run.Err, QString());
 }
 
+TEST_F(PlanificadorTest, ControlCharactersInNamesNeverBreakARecordIntoLines)
+{
+    Exec(QStringLiteral("UPDATE ge_articulos SET descripcion = 'Choco\\0late\\t1\\r\\nkg\\\\x' WHERE id = 103"));
+    Exec(QStringLiteral("UPDATE ob_recetas SET descripcion = 'Panettone\\nChocolate' WHERE id = 11"));
+    const TProgramRun recetas = Run("recetas");
+    EXPECT_EQ(recetas.Out.size(), 6);
+    EXPECT_TRUE(recetas.Out.contains(QStringLiteral("11\tPanettone\\nChocolate"))) << recetas.Out.join('|').toStdString();
+
+    const TProgramRun deficit = Run("--fecha 2026-03-09 deficit");
+    EXPECT_EQ(deficit.ExitCode, 0) << deficit.Err.toStdString();
+    EXPECT_EQ(deficit.Out.size(), 7) << "a header and two recipes, a blank line, a header and two articles";
+    EXPECT_TRUE(deficit.Out.contains(
+        QStringLiteral("103\tChoco\\0late\\t1\\r\\nkg\\\\x\t11\tPanettone\\nChocolate\t50\t0\t50\t200\t0.25\t")))
+        << deficit.Out.join('|').toStdString();
+}
+
 TEST_F(PlanificadorTest, PlanOfABaseDoughWithATemplate)
 {
     const TProgramRun run = Run("--fecha 2026-03-09 plan 5 --masas 2 --plantilla 5050");
