@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "uExceptions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,15 @@ TEST_F(SavedConfigTest, AnExistingFileLosesAccessByOthersAndKeepsAStricterMode)
     QFile::setPermissions(path, QFileDevice::WriteOwner);   // write-only: stricter still
     Save();
     EXPECT_EQ(Mode(), QFileDevice::WriteOwner);
+}
+
+TEST(ConnectionSettings, TheShippedSettingsAreNotReadableByOthers)
+{
+    // They hold the scrambled default password.
+    const QFileInfo shipped(QCoreApplication::applicationDirPath() + QLatin1Char('/') + TdmgMain::SettingsFileName());
+    ASSERT_TRUE(shipped.isFile());
+    EXPECT_EQ(shipped.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther), 0);
+    EXPECT_EQ(shipped.permissions() & (QFileDevice::WriteGroup | QFileDevice::ExeGroup), 0);
 }
 
 TEST(ConnectionSettings, AFullDiskKeepsTheSavedConnectionSettings)
