@@ -11,8 +11,7 @@
 
 void ComprobarSalidas(const TPlanificadorArgs& a)
 {
-    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx})
-        if (!ruta.isEmpty()) ComprobarRutaSalida(ruta);
+    for (const QString& ruta : ArchivosDeSalida(a)) ComprobarRutaSalida(ruta);
 }
 
 void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
