@@ -61,6 +61,23 @@ TDestino Examinar(const QString& ARuta)
     return d;
 }
 
+// The process's umask. Linux shows it in /proc; setting and restoring it, the portable way,
+// would briefly change it for every other thread.
+mode_t MascaraDeCreacion()
+{
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (estado.open(QIODevice::ReadOnly))
+        for (const QByteArray& linea : estado.readAll().split('\n'))
+            if (linea.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mascara = linea.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(mascara);
+            }
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    return mascara;
+}
+
 mode_t ModoNuevo(const TDestino& ADestino, TArchivoSalida::TAcceso AAcceso)
 {
     constexpr mode_t propietario = S_IRUSR | S_IWUSR;
@@ -70,9 +87,7 @@ mode_t ModoNuevo(const TDestino& ADestino, TArchivoSalida::TAcceso AAcceso)
         return soloPropietario ? (actual & propietario) : actual;
     }
     if (soloPropietario) return propietario;
-    const mode_t mascara = ::umask(0);   // the only portable way to read it
-    ::umask(mascara);
-    return 0666 & ~mascara;
+    return 0666 & ~MascaraDeCreacion();
 }
 
 // Writes straight to the temporary file's descriptor in blocks; the first failure is kept
