@@ -162,3 +162,11 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
     }
     return a;
 }
+
+QStringList ArchivosDeSalida(const TPlanificadorArgs& a)
+{
+    QStringList archivos;
+    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx})
+        if (!ruta.isEmpty()) archivos << ruta;
+    return archivos;
+}

@@ -2,6 +2,7 @@
 // in quarter masses per recipe; batches and PENDIENTE stock from it; the CSV export.
 
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "uArchivoTexto.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDeficit.h"
@@ -445,9 +446,7 @@ void TfrmPlanificacionMasasProduccion::btnExportarClick()
     const QString ruta = UI().SaveFile(QString(), QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*"),
                                        QStringLiteral("csv"), propuesto);
     if (ruta.isEmpty()) return;
-    // Only a regular file (or a new one): saving over a pipe or a device would replace it.
-    if (const QFileInfo destino(ruta); destino.exists() && !destino.isFile())
-        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal").arg(ruta));
+    ComprobarRutaSalida(ruta);   // a pipe, a device or a missing folder is refused before any work
 
     const TBookmark volver = mtArticulos.GetBookmark();
     mtArticulos.SetFiltered(false);   // every recipe's articles, in table order

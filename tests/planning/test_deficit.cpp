@@ -38,6 +38,13 @@ TEST(Deficit, CsvQuoting)
 {
     EXPECT_EQ(CsvQuoted(QStringLiteral("Panettone")), QStringLiteral("\"Panettone\""));
     EXPECT_EQ(CsvQuoted(QStringLiteral("Caja \"grande\"; 1 kg")), QStringLiteral("\"Caja \"\"grande\"\"; 1 kg\""));
+    // Text that a spreadsheet would run as a formula is shown as text.
+    const char* const cases[][2] = {
+        {"=HYPERLINK(\"http://x\";\"pulse\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"pulse\"\")\""},
+        {"+34 600", "\"'+34 600\""}, {"-1+1", "\"'-1+1\""}, {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""}, {"\r=1", "\"'\r=1\""},
+        {"Masa = 2", "\"Masa = 2\""}, {"", "\"\""}, {"'ya", "\"'ya\""}};
+    for (const auto& [text, expected] : cases) EXPECT_EQ(CsvQuoted(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
 }
 
 // Recipes Alfa (1.5 masses), Beta (a deficit but 0 units per mass) and Gamma (0.25 masses),

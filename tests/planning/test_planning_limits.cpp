@@ -195,7 +195,7 @@ TEST_F(LimitsTest, TheCsvIsWrittenOnlyToARegularFile)
         frm->btnExportarClick();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal").arg(fifo));
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal, es una tubería (FIFO)").arg(fifo));
     }
     struct stat st {};
     ASSERT_EQ(stat(fifo.toLocal8Bit().constData(), &st), 0);
