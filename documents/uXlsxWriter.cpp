@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <memory>
 #include <vector>
 #include <xlsxwriter.h>
@@ -38,11 +38,19 @@ int TextWidth(const QString& text)
     return widest;
 }
 
-int DigitsWidth(double value, const char* format)
+// Characters of a number as a column shows it: its integer digits, a sign and the decimals.
+// Counted, not printed: the export measures every cell.
+int NumberWidth(double value, int decimals)
 {
-    char shown[64];
-    const int n = std::snprintf(shown, sizeof shown, format, value);
-    return n > 0 ? n : 0;
+    int width = value < 0 ? 1 : 0;
+    double whole = std::fabs(value);
+    if (whole >= 1e15) return width + 16 + (decimals > 0 ? decimals + 1 : 0);
+    qint64 n = static_cast<qint64>(whole);
+    do {
+        ++width;
+        n /= 10;
+    } while (n > 0);
+    return width + (decimals > 0 ? decimals + 1 : 0);
 }
 
 void Check(lxw_error error, const QString& file)
@@ -113,28 +121,29 @@ void WriteXlsxSheet(const QString& AFileName, const TXlsxSheetSource& ASource)
             case QMetaType::Short: case QMetaType::UShort: {
                 const double n = static_cast<double>(v.toLongLong());
                 error = worksheet_write_number(sheet, row, c, n, nullptr);
-                shown = DigitsWidth(n, "%.0f");
+                shown = NumberWidth(n, 0);
                 break;
             }
             case QMetaType::Double: case QMetaType::Float: {
                 const double n = v.toDouble();
                 error = worksheet_write_number(sheet, row, c, n, nullptr);
-                shown = DigitsWidth(n, "%.2f");
+                shown = NumberWidth(n, 2);
                 break;
             }
             case QMetaType::QDate: case QMetaType::QDateTime: {
-                const QDateTime dt = v.toDateTime();
                 const bool withTime = v.typeId() == QMetaType::QDateTime;
-                if (!dt.isValid()) continue;
-                if (dt.date().year() < 1900) {   // before the sheets' first day: as it reads
-                    const QString text = dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+                // A plain date never becomes a QDateTime: that would look up the time zone per cell.
+                const QDate d = withTime ? v.toDateTime().date() : v.toDate();
+                const QTime t = withTime ? v.toDateTime().time() : QTime(0, 0);
+                if (!d.isValid() || !t.isValid()) continue;
+                if (d.year() < 1900) {   // before the sheets' first day: as it reads
+                    const QString text = withTime ? QDateTime(d, t).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                                  : d.toString(QStringLiteral("dd/MM/yyyy"));
                     error = worksheet_write_string(sheet, row, c, text.toUtf8().constData(), nullptr);
                     shown = static_cast<int>(text.size());
                     break;
                 }
-                const QTime t = withTime ? dt.time() : QTime(0, 0);
-                lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(),
-                                  t.second() + t.msec() / 1000.0};
+                lxw_datetime when{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
                 error = worksheet_write_datetime(sheet, row, c, &when, withTime ? dateTime : date);
                 shown = withTime ? DateTimeWidth : DateWidth;
                 break;
