@@ -78,8 +78,7 @@ int RunArbolOrden(const TPlanificadorArgs& a)
 {
     TfrmOrdenesFabricacion frm(nullptr);
     AbrirLista(frm, a, a.Ordenes.Id);
-    SeleccionarOrden(frm, a.Ordenes.Id);
-    frm.MostrarArbolOrden(QString::number(a.Ordenes.Id));
+    SeleccionarOrden(frm, a.Ordenes.Id);   // the list holds that order alone: its tree is shown
     PrintTreeNodes(frm.tvListPreview);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "uDbQuery.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,15 @@ TEST_F(PlanificadorOrdenesTest, OrdenesXlsxExportsEveryRowAsThePrintOptionsDo)
 // as the server's general log records them.
 TEST_F(PlanificadorOrdenesTest, ListStatementRunsOnceAndSingleOrderCommandsReadTheirOrderAlone)
 {
+    // The server's log settings are put back as they were: the server may serve others too.
+    const QString salida = Scalar(QStringLiteral("SELECT @@GLOBAL.log_output")).toString();
+    const auto restaurar = qScopeGuard([&] {
+        Exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        TDbQuery q(dm->dbConn.get(), QStringLiteral("qrySalida"));
+        q.SetSQL(QStringLiteral("SET GLOBAL log_output = :salida"));
+        q.ParamByName(QStringLiteral("salida")).SetAsString(salida);
+        q.ExecSQL();
+    });
     const auto listas = [&](const QStringList& args) {
         Exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
         Exec(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
