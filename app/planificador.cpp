@@ -10,6 +10,7 @@
 #include "uOrdenesConsola.h"
 #include "uPlanificadorArgs.h"
 #include "uSalidasPlan.h"
+#include "uTrazarConsola.h"
 #include "uUserInteraction.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     auto* ui = new TConsoleInteraction;
     SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     if (a.Ordenes.Orden != TOrdenesArgs::TOrden::Ninguna) return RunOrdenes(a, *ui);
+    if (a.Trazar.Activa) return RunTrazar(a, *ui);
     return RunConsoleOrder(*ui, [&]() -> int {
         dmgMain = new TdmgMain(&app);
         if (a.Config) dmgMain->LoadConfig();

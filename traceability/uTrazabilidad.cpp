@@ -5,6 +5,7 @@
 #include "uTrazabilidadSql.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -434,12 +435,13 @@ std::vector<QVariantList> LineasTraza(const TResultadoTraza& AResultado)
 
 namespace {
 
+// Whole quantities without decimals, the rest with three, in the user's notation.
+QString Numero(double v) { return FormatFixed(v, v == std::floor(v) ? 0 : 3); }
+
 QString Cantidad(const TNodoTraza& n)
 {
     if (!n.Cantidad) return {};
-    const double v = *n.Cantidad;
-    const int decimales = v == static_cast<qint64>(v) ? 0 : 3;
-    return QStringLiteral(" · ") + QStringLiteral("%1 %2").arg(FormatFixed(v, decimales), n.Unidad).trimmed();
+    return QStringLiteral(" · ") + QStringLiteral("%1 %2").arg(Numero(*n.Cantidad), n.Unidad).trimmed();
 }
 
 QString Fecha(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -454,41 +456,45 @@ QString Partes(const QStringList& partes)
 
 }  // namespace
 
-QString TextoNodoTraza(const TNodoTraza& n)
+QString TextoNodoTraza(const TNodoTraza& n, bool AIconos)
 {
+    const auto icono = [AIconos](const char* AIcono) { return AIconos ? QString::fromUtf8(AIcono) + QLatin1Char(' ') : QString(); };
     QString texto;
     if (!n.Encontrado()) {
         switch (n.Tipo) {
-        case TTipoTraza::MateriaPrima: texto = QStringLiteral("❗ Entrada de materia prima %1 borrada").arg(n.Id); break;
-        case TTipoTraza::Orden: texto = QStringLiteral("❗ Orden #%1 no encontrada").arg(n.Id); break;
-        default: texto = QStringLiteral("❗ %1 %2 no encontrado").arg(NombreTipoTraza(n.Tipo)).arg(n.Id); break;
+        case TTipoTraza::MateriaPrima: texto = QStringLiteral("Entrada de materia prima %1 borrada").arg(n.Id); break;
+        case TTipoTraza::Orden: texto = QStringLiteral("Orden #%1 no encontrada").arg(n.Id); break;
+        default: texto = QStringLiteral("Lote %1 no encontrado").arg(n.Id); break;
         }
-        texto += Cantidad(n);
+        texto = icono("❗") + texto + Cantidad(n);
     } else {
         switch (n.Tipo) {
         case TTipoTraza::MateriaPrima:
-            texto = QStringLiteral("🌾 ") + Partes({n.Descripcion, QStringLiteral("lote proveedor ") + n.Codigo,
-                                                    QStringLiteral("entrada %1 del %2").arg(n.Id).arg(Fecha(n.Fecha))}) +
+            texto = icono("🌾") + QStringLiteral("Materia prima: ") +
+                    Partes({n.Descripcion, QStringLiteral("lote proveedor ") + n.Codigo,
+                            QStringLiteral("entrada %1 del %2").arg(n.Id).arg(Fecha(n.Fecha))}) +
                     Cantidad(n);
             break;
         case TTipoTraza::Orden:
-            texto = QStringLiteral("📁 Orden #%1: ").arg(n.Id) +
+            texto = icono("📁") + QStringLiteral("Orden #%1: ").arg(n.Id) +
                     Partes({n.Descripcion, n.Codigo.isEmpty() ? QString() : QStringLiteral("lote ") + n.Codigo, Fecha(n.Fecha),
                             n.Lugar, n.Estado}) +
                     Cantidad(n);
             break;
         case TTipoTraza::Lote:
-            texto = QStringLiteral("🏷️ Lote %1: ").arg(n.Codigo) + Partes({n.Descripcion, Fecha(n.Fecha), n.Lugar}) + Cantidad(n);
+            texto = icono("🏷️") + QStringLiteral("Lote %1: ").arg(n.Codigo) + Partes({n.Descripcion, Fecha(n.Fecha), n.Lugar}) +
+                    Cantidad(n);
             break;
         case TTipoTraza::Stock:
-            texto = QStringLiteral("📦 Stock %1: ").arg(n.Id) + Partes({n.Descripcion, n.Lugar, n.Estado}) + Cantidad(n);
+            texto = icono("📦") + QStringLiteral("Stock %1: ").arg(n.Id) + Partes({n.Descripcion, n.Lugar, n.Estado}) + Cantidad(n);
             break;
         case TTipoTraza::Albaran:
-            texto = QStringLiteral("🚚 Albarán %1: ").arg(n.Codigo) + Partes({n.Lugar, n.Descripcion, Fecha(n.Fecha)}) + Cantidad(n);
+            texto = icono("🚚") + QStringLiteral("Albarán %1: ").arg(n.Codigo) + Partes({n.Lugar, n.Descripcion, Fecha(n.Fecha)}) +
+                    Cantidad(n);
             break;
         }
     }
-    if (!n.Regla.isEmpty()) texto = QStringLiteral("❓ PROBABLE (%1): ").arg(n.Regla) + texto;
+    if (!n.Regla.isEmpty()) texto = icono("❓") + QStringLiteral("PROBABLE (%1): ").arg(n.Regla) + texto;
     return texto;
 }
 
@@ -498,15 +504,15 @@ QStringList TextoTotalesTraza(const TResultadoTraza& R)
     lineas << QStringLiteral("Órdenes de fabricación alcanzadas: %1").arg(R.Ordenes);
     for (const TTotalCantidad& t : R.Cantidades)
     {
-        QString linea = QStringLiteral("Cantidad usada de %1: %2 %3").arg(t.Concepto, FormatFixed(t.Cantidad, 3), t.Unidad).trimmed();
+        QString linea = QStringLiteral("Cantidad usada de %1: %2 %3").arg(t.Concepto, Numero(t.Cantidad), t.Unidad).trimmed();
         if (t.CantidadProbable != 0)
-            linea += QStringLiteral(" (y %1 %2 probables)").arg(FormatFixed(t.CantidadProbable, 3), t.Unidad);
+            linea += QStringLiteral(" (y %1 %2 probables)").arg(Numero(t.CantidadProbable), t.Unidad);
         lineas << linea;
     }
     for (const TTotalStock& t : R.Stock) {
-        QString linea = QStringLiteral("Unidades %1 en %2: %3").arg(t.Estado, t.Almacen, FormatFixed(t.Unidades, 0));
+        QString linea = QStringLiteral("Unidades %1 en %2: %3").arg(t.Estado, t.Almacen, Numero(t.Unidades));
         if (t.UnidadesProbables != 0)
-            linea += QStringLiteral(" (y %1 probables)").arg(FormatFixed(t.UnidadesProbables, 0));
+            linea += QStringLiteral(" (y %1 probables)").arg(Numero(t.UnidadesProbables));
         lineas << linea;
     }
     if (!R.Clientes.isEmpty()) lineas << QStringLiteral("Clientes (probables): %1").arg(R.Clientes.join(QStringLiteral(", ")));

@@ -89,7 +89,7 @@ TResultadoTraza TrazarEntrada(TDbConnection& AConn, qint64 AEntradaId);
 QStringList CabeceraLineasTraza();
 // Cells as values (dates as dates, quantities as numbers, NULL where there is none).
 std::vector<QVariantList> LineasTraza(const TResultadoTraza& AResultado);
-// How a node reads in the tree and the report ("📦 Stock 12: ...").
-QString TextoNodoTraza(const TNodoTraza& ANodo);
+// How a node reads in the tree ("📦 Stock 12: ..."); without icons for the printed report.
+QString TextoNodoTraza(const TNodoTraza& ANodo, bool AIconos = true);
 // The totals in words, one line each.
 QStringList TextoTotalesTraza(const TResultadoTraza& AResultado);
