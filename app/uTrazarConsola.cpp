@@ -44,7 +44,9 @@ int RunTrazar(const TPlanificadorArgs& a, TConsoleInteraction& ui)
         dmgMain = new TdmgMain(QCoreApplication::instance());
         if (a.Config) dmgMain->LoadConfig();
         dmgMain->Connect();
-        const TResultadoTraza r = Trazar(a);
+        std::vector<TResultadoTraza> resultados;
+        resultados.push_back(Trazar(a));
+        const TResultadoTraza& r = resultados.front();
         const std::vector<QVariantList> lineas = LineasTraza(r);
         Out(CabeceraLineasTraza().join(QLatin1Char('\t')));
         for (const QVariantList& linea : lineas) {
@@ -54,7 +56,7 @@ int RunTrazar(const TPlanificadorArgs& a, TConsoleInteraction& ui)
         }
         if (!a.Trazar.Pdf.isEmpty()) {
             TReport report;
-            PrepararInformeTrazabilidad(&report, r);
+            PrepararInformeTrazabilidad(&report, resultados);
             ExportReportToPdf(report, a.Trazar.Pdf);
         }
         if (!a.Trazar.Xlsx.isEmpty()) {

@@ -22,23 +22,29 @@ QString Respondida(const QDateTime& AMomento)
 
 QString TituloInformeTrazabilidad() { return QStringLiteral("Trazabilidad de lotes"); }
 
-QString TextoInformeTrazabilidad(const TResultadoTraza& R)
+QString TextoInformeTrazabilidad(const std::vector<TResultadoTraza>& AResultados)
 {
     QStringList l;
-    l << QStringLiteral("Pregunta: ") + R.Pregunta << Respondida(R.Momento) << QString();
-    if (R.Vacio()) l << QStringLiteral("No se ha encontrado nada.");
-    AnadirNodos(l, R.Raices, 0);
-    l << QString() << QStringLiteral("Totales");
-    for (const QString& t : TextoTotalesTraza(R)) l << QStringLiteral("  ") + t;
-    l << QString() << QStringLiteral("Enlaces probables")
+    for (const TResultadoTraza& R : AResultados) {
+        l << QStringLiteral("Pregunta: ") + R.Pregunta << Respondida(R.Momento) << QString();
+        if (R.Vacio()) l << QStringLiteral("No se ha encontrado nada.");
+        AnadirNodos(l, R.Raices, 0);
+        l << QString() << QStringLiteral("Totales");
+        for (const QString& t : TextoTotalesTraza(R)) l << QStringLiteral("  ") + t;
+        l << QString();
+    }
+    l << QStringLiteral("Enlaces probables")
       << QStringLiteral("  Lo marcado PROBABLE no consta como enlace en los datos: se deduce por la regla indicada,")
       << QStringLiteral("  y lo que cuelga de ello es probable también. Reglas:")
       << QStringLiteral("  - ") + ReglaMasaMadre() << QStringLiteral("  - ") + ReglaAlbaran();
     return l.join(QStringLiteral("\r\n"));
 }
 
-void PrepararInformeTrazabilidad(TReport* AReport, const TResultadoTraza& R)
+void PrepararInformeTrazabilidad(TReport* AReport, const std::vector<TResultadoTraza>& AResultados)
 {
-    PrepararReporteImpresion(AReport, TituloInformeTrazabilidad(), TextoInformeTrazabilidad(R),
-                             R.Pregunta + QStringLiteral(" · ") + Respondida(R.Momento));
+    QStringList preguntas;
+    for (const TResultadoTraza& R : AResultados) preguntas << R.Pregunta;
+    const QDateTime momento = AResultados.empty() ? QDateTime::currentDateTime() : AResultados.front().Momento;
+    PrepararReporteImpresion(AReport, TituloInformeTrazabilidad(), TextoInformeTrazabilidad(AResultados),
+                             preguntas.join(QStringLiteral(" · ")) + QStringLiteral(" · ") + Respondida(momento));
 }

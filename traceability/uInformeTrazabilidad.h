@@ -6,7 +6,8 @@
 #include "uTrazabilidad.h"
 
 QString TituloInformeTrazabilidad();
-// The body: the tree indented by level, the totals, what "probable" means. No window needed.
-QString TextoInformeTrazabilidad(const TResultadoTraza& AResultado);
+// The body: per question its tree indented by level and its totals, then what "probable"
+// means. No window needed.
+QString TextoInformeTrazabilidad(const std::vector<TResultadoTraza>& AResultados);
 // Clears the report and builds the printout on it (nothing without a report).
-void PrepararInformeTrazabilidad(TReport* AReport, const TResultadoTraza& AResultado);
+void PrepararInformeTrazabilidad(TReport* AReport, const std::vector<TResultadoTraza>& AResultados);
