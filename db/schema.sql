@@ -264,6 +264,8 @@ CREATE TABLE ge_albaranes (
   cliente_id INT NULL,
   fecha DATE NULL,
   UNIQUE KEY albaranes_empresa_id_serie_numero_key (empresa_id, serie, numero),
+  -- Traceability: the delivery notes from a batch date on.
+  KEY idx_albaranes_fecha (fecha),
   CONSTRAINT fk_albaranes_clientes FOREIGN KEY (cliente_id) REFERENCES ge_clientes (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

@@ -162,9 +162,9 @@ void TfrmTrazabilidadLotes::Buscar(const QString& ATexto)
 {
     FTexto = ATexto.trimmed();
     FResultados.clear();
-    TDbConnection& conn = *dmgMain->dbConn;
-    TResultadoTraza atras = TrazarLote(conn, FTexto);
-    TResultadoTraza adelante = TrazarMateriaPrima(conn, FTexto);
+    if (!FTrazabilidad) FTrazabilidad = std::make_unique<TTrazabilidad>(*dmgMain->dbConn);
+    TResultadoTraza atras = FTrazabilidad->Lote(FTexto);
+    TResultadoTraza adelante = FTrazabilidad->MateriaPrima(FTexto);
     if (!atras.Vacio()) FResultados.push_back(std::move(atras));
     if (!adelante.Vacio()) FResultados.push_back(std::move(adelante));
     MostrarResultados();

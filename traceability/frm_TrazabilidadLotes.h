@@ -9,6 +9,7 @@
 #include "uTrazabilidad.h"
 
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -59,4 +60,5 @@ private:
     std::vector<TResultadoTraza> FResultados;   // backward, then forward; only those that found something
     QString FTexto;
     TReport FInforme;
+    std::unique_ptr<TTrazabilidad> FTrazabilidad;   // its statements stay prepared between searches
 };

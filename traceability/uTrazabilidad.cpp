@@ -171,7 +171,19 @@ void ConstruirHaciaAtras(const TArbolAtras& A, const TOrigen& AOrden, bool APadr
 
 }  // namespace
 
-TResultadoTraza TrazarLote(TDbConnection& AConn, const QString& ACodigo, const std::optional<QDate>& AFecha)
+TTrazabilidad::TTrazabilidad(TDbConnection& AConn) : FConn(AConn) {}
+
+TTrazabilidad::~TTrazabilidad() = default;
+
+TDbQuery& TTrazabilidad::Consulta(const QString& ASql)
+{
+    std::unique_ptr<TDbQuery>& q = FConsultas[ASql];
+    if (!q) q = std::make_unique<TDbQuery>(&FConn, QStringLiteral("qryTraza%1").arg(FConsultas.size()));
+    q->SetSQL(ASql);   // closed and without values; the same text stays prepared
+    return *q;
+}
+
+TResultadoTraza TTrazabilidad::Lote(const QString& ACodigo, const std::optional<QDate>& AFecha)
 {
     TResultadoTraza R;
     const QString codigo = ACodigo.trimmed();
@@ -180,22 +192,22 @@ TResultadoTraza TrazarLote(TDbConnection& AConn, const QString& ACodigo, const s
                         : QStringLiteral("¿Qué lotes de materia prima entraron en el lote %1?").arg(codigo);
     R.Momento = QDateTime::currentDateTime();
 
-    TDbQuery lotes(&AConn, QStringLiteral("qryTrazaLotes"));
-    const auto abrirLotes = [&](const QString& sql, const QString& param, const QVariant& valor) {
-        lotes.SetSQL(sql);
-        lotes.ParamByName(param).SetValue(valor);
-        if (AFecha) lotes.ParamByName(QStringLiteral("fecha")).SetAsDate(*AFecha);
-        lotes.Open();
+    const auto abrirLotes = [&](const QString& sql, const QString& param, const QVariant& valor) -> TDbQuery& {
+        TDbQuery& q = Consulta(sql);
+        q.ParamByName(param).SetValue(valor);
+        if (AFecha) q.ParamByName(QStringLiteral("fecha")).SetAsDate(*AFecha);
+        q.Open();
+        return q;
     };
-    abrirLotes(SqlLotesPorCodigo(AFecha.has_value()), QStringLiteral("codigo"), codigo);
+    TDbQuery* porCodigo = &abrirLotes(SqlLotesPorCodigo(AFecha.has_value()), QStringLiteral("codigo"), codigo);
     bool numero = false;
     const qint64 valor = codigo.toLongLong(&numero);
-    if (lotes.IsEmpty() && numero) abrirLotes(SqlLotesPorNumero(AFecha.has_value()), QStringLiteral("numero"), valor);
+    if (porCodigo->IsEmpty() && numero)
+        porCodigo = &abrirLotes(SqlLotesPorNumero(AFecha.has_value()), QStringLiteral("numero"), valor);
+    TDbQuery& lotes = *porCodigo;
 
-    TDbQuery ordenes(&AConn, QStringLiteral("qryTrazaOrdenesAtras"));
-    ordenes.SetSQL(SqlOrdenesHaciaAtras());
-    TDbQuery consumos(&AConn, QStringLiteral("qryTrazaConsumosAtras"));
-    consumos.SetSQL(SqlConsumosHaciaAtras());
+    TDbQuery& ordenes = Consulta(SqlOrdenesHaciaAtras());
+    TDbQuery& consumos = Consulta(SqlConsumosHaciaAtras());
     for (lotes.First(); !lotes.Eof(); lotes.Next()) {
         TNodoTraza raiz;
         raiz.Tipo = TTipoTraza::Lote;
@@ -283,97 +295,108 @@ void ConstruirHaciaAdelante(const TArbolAdelante& A, TNodoTraza& AOrden, std::ve
     ACamino.pop_back();
 }
 
-TResultadoTraza TrazarHaciaAdelante(TDbConnection& AConn, bool APorEntrada, const QVariant& AValor)
+}  // namespace
+
+TResultadoTraza TTrazabilidad::HaciaAdelante(bool APorEntrada, const QVariant& AValor)
 {
     TResultadoTraza R;
     R.Momento = QDateTime::currentDateTime();
     const QString param = APorEntrada ? QStringLiteral("entrada") : QStringLiteral("lote");
-    TDbQuery q(&AConn, QStringLiteral("qryTrazaAdelante"));
+    TDbQuery* q = nullptr;
     const auto abrir = [&](const QString& sql) {
-        q.SetSQL(sql);
-        q.ParamByName(param).SetValue(AValor);
-        q.Open();
+        q = &Consulta(sql);
+        q->ParamByName(param).SetValue(AValor);
+        q->Open();
     };
 
     TArbolAdelante arbol;
     abrir(SqlOrdenesHaciaAdelante(APorEntrada));
-    for (q.First(); !q.Eof(); q.Next()) {
-        const qint64 id = I(q, "id");
-        TNodoTraza n = NodoOrden(q, id);
-        arbol.Hijas.emplace(I(q, "padre_id"), std::make_pair(I(q, "probable") != 0, std::move(n)));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 id = I(*q, "id");
+        TNodoTraza n = NodoOrden(*q, id);
+        arbol.Hijas.emplace(I(*q, "padre_id"), std::make_pair(I(*q, "probable") != 0, std::move(n)));
     }
     abrir(SqlLotesHaciaAdelante(APorEntrada));
     TNodoTraza* lote = nullptr;
     // One node per order and share (two shares may name one batch), its stock rows under it.
     std::pair<qint64, qint64> claveLote{0, -1};
-    for (q.First(); !q.Eof(); q.Next()) {
-        const qint64 orden = I(q, "elaboracion_id"), id = I(q, "id_lote");
-        const std::pair<qint64, qint64> clave{orden, I(q, "orden_lote")};
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 orden = I(*q, "elaboracion_id"), id = I(*q, "id_lote");
+        const std::pair<qint64, qint64> clave{orden, I(*q, "orden_lote")};
         if (!lote || claveLote != clave) {
             TNodoTraza n;
             n.Tipo = TTipoTraza::Lote;
             n.Id = id;
-            if (I(q, "existe") == 0) {
+            if (I(*q, "existe") == 0) {
                 n.Descripcion = QStringLiteral("Lote borrado");
                 n.Estado = TNodoTraza::EstadoNoEncontrado();
             } else {
-                n.Fecha = D(q, "fecha");
-                n.Codigo = S(q, "codigo");
-                n.Descripcion = S(q, "descripcion");
-                n.Lugar = S(q, "obrador");
-                n.Cantidad = N(q, "cantidad");
+                n.Fecha = D(*q, "fecha");
+                n.Codigo = S(*q, "codigo");
+                n.Descripcion = S(*q, "descripcion");
+                n.Lugar = S(*q, "obrador");
+                n.Cantidad = N(*q, "cantidad");
                 if (n.Cantidad) n.Unidad = QStringLiteral("uds");
             }
             lote = &arbol.Lotes.emplace(orden, std::move(n))->second;
             claveLote = clave;
         }
-        if (Nulo(q, "stock_id")) continue;
+        if (Nulo(*q, "stock_id")) continue;
         TNodoTraza s;
         s.Tipo = TTipoTraza::Stock;
-        s.Id = I(q, "stock_id");
+        s.Id = I(*q, "stock_id");
         s.Fecha = lote->Fecha;
         s.Codigo = lote->Codigo;
-        s.Descripcion = S(q, "stock_articulo");
-        s.Cantidad = N(q, "cantidad_unidades");
+        s.Descripcion = S(*q, "stock_articulo");
+        s.Cantidad = N(*q, "cantidad_unidades");
         s.Unidad = QStringLiteral("uds");
-        s.Lugar = S(q, "almacen");
-        s.Estado = S(q, "estado_fabricacion");
+        s.Lugar = S(*q, "almacen");
+        s.Estado = S(*q, "estado_fabricacion");
         lote->Hijos.push_back(std::move(s));
     }
-    abrir(SqlAlbaranesHaciaAdelante(APorEntrada));
-    for (q.First(); !q.Eof(); q.Next()) {
-        TNodoTraza n;
-        n.Tipo = TTipoTraza::Albaran;
-        n.Id = I(q, "id");
-        n.Fecha = D(q, "fecha");
-        const QString serie = S(q, "serie");
-        n.Codigo = serie.isEmpty() ? S(q, "numero") : QStringLiteral("%1-%2").arg(serie, S(q, "numero"));
-        n.Descripcion = S(q, "articulo");
-        n.Lugar = S(q, "cliente");
-        n.Cantidad = N(q, "cantidad");
-        n.Unidad = QStringLiteral("uds");
-        arbol.Albaranes.emplace(I(q, "id_lote"), std::move(n));
+    QDate desde;
+    for (const auto& [orden, l] : arbol.Lotes)
+        if (l.Fecha.isValid() && (!desde.isValid() || l.Fecha < desde)) desde = l.Fecha;
+    // Possible recipients only where a batch has a date to count from.
+    if (desde.isValid()) {
+        q = &Consulta(SqlAlbaranesHaciaAdelante(APorEntrada));
+        q->ParamByName(param).SetValue(AValor);
+        q->ParamByName(QStringLiteral("desde")).SetAsDate(desde);
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next()) {
+            TNodoTraza n;
+            n.Tipo = TTipoTraza::Albaran;
+            n.Id = I(*q, "id");
+            n.Fecha = D(*q, "fecha");
+            const QString serie = S(*q, "serie");
+            n.Codigo = serie.isEmpty() ? S(*q, "numero") : QStringLiteral("%1-%2").arg(serie, S(*q, "numero"));
+            n.Descripcion = S(*q, "articulo");
+            n.Lugar = S(*q, "cliente");
+            n.Cantidad = N(*q, "cantidad");
+            n.Unidad = QStringLiteral("uds");
+            arbol.Albaranes.emplace(I(*q, "id_lote"), std::move(n));
+        }
     }
 
     // The roots: every receipt of the lot (or the one receipt, also when it was deleted but
     // its weighings remain), each with the orders that weighed it.
     std::map<qint64, size_t> raiz;
     abrir(SqlEntradas(APorEntrada));
-    for (q.First(); !q.Eof(); q.Next()) {
-        raiz[I(q, "id")] = R.Raices.size();
-        R.Raices.push_back(NodoEntrada(I(q, "id"), true, S(q, "lote"), D(q, "fecha"), S(q, "material")));
+    for (q->First(); !q->Eof(); q->Next()) {
+        raiz[I(*q, "id")] = R.Raices.size();
+        R.Raices.push_back(NodoEntrada(I(*q, "id"), true, S(*q, "lote"), D(*q, "fecha"), S(*q, "material")));
     }
     abrir(SqlConsumosHaciaAdelante(APorEntrada));
-    for (q.First(); !q.Eof(); q.Next()) {
-        const qint64 entrada = I(q, "lote_consumido_id");
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 entrada = I(*q, "lote_consumido_id");
         auto it = raiz.find(entrada);
         if (it == raiz.end()) {
             it = raiz.emplace(entrada, R.Raices.size()).first;
             R.Raices.push_back(NodoEntrada(entrada, false, {}, {}, {}));
         }
-        TNodoTraza orden = NodoOrden(q, I(q, "elaboracion_id"));
-        orden.Cantidad = N(q, "cantidad");
-        orden.Unidad = S(q, "unidad");
+        TNodoTraza orden = NodoOrden(*q, I(*q, "elaboracion_id"));
+        orden.Cantidad = N(*q, "cantidad");
+        orden.Unidad = S(*q, "unidad");
         TNodoTraza& entradaNodo = R.Raices[it->second];
         if (orden.Cantidad)
             AnadirCantidad(R.Cantidades, entradaNodo.Encontrado() ? entradaNodo.Codigo : entradaNodo.Descripcion, orden.Unidad,
@@ -386,21 +409,29 @@ TResultadoTraza TrazarHaciaAdelante(TDbConnection& AConn, bool APorEntrada, cons
     return R;
 }
 
-}  // namespace
 
-TResultadoTraza TrazarMateriaPrima(TDbConnection& AConn, const QString& ALote)
+TResultadoTraza TTrazabilidad::MateriaPrima(const QString& ALote)
 {
-    TResultadoTraza R = TrazarHaciaAdelante(AConn, false, ALote.trimmed());
+    TResultadoTraza R = HaciaAdelante(false, ALote.trimmed());
     R.Pregunta = QStringLiteral("¿Adónde fue todo lo elaborado con el lote de proveedor %1?").arg(ALote.trimmed());
     return R;
 }
 
-TResultadoTraza TrazarEntrada(TDbConnection& AConn, qint64 AEntradaId)
+TResultadoTraza TTrazabilidad::Entrada(qint64 AEntradaId)
 {
-    TResultadoTraza R = TrazarHaciaAdelante(AConn, true, QVariant::fromValue(AEntradaId));
+    TResultadoTraza R = HaciaAdelante(true, QVariant::fromValue(AEntradaId));
     R.Pregunta = QStringLiteral("¿Adónde fue todo lo elaborado con la entrada de materia prima %1?").arg(AEntradaId);
     return R;
 }
+
+TResultadoTraza TrazarLote(TDbConnection& AConn, const QString& ACodigo, const std::optional<QDate>& AFecha)
+{
+    return TTrazabilidad(AConn).Lote(ACodigo, AFecha);
+}
+
+TResultadoTraza TrazarMateriaPrima(TDbConnection& AConn, const QString& ALote) { return TTrazabilidad(AConn).MateriaPrima(ALote); }
+
+TResultadoTraza TrazarEntrada(TDbConnection& AConn, qint64 AEntradaId) { return TTrazabilidad(AConn).Entrada(AEntradaId); }
 
 // ---- output --------------------------------------------------------------------------------
 

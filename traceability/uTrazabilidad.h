@@ -13,10 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TDbConnection;
+class TDbQuery;
 
 enum class TTipoTraza { MateriaPrima, Orden, Lote, Stock, Albaran };
 
@@ -84,6 +87,28 @@ TResultadoTraza TrazarLote(TDbConnection& AConn, const QString& ACodigo, const s
 TResultadoTraza TrazarMateriaPrima(TDbConnection& AConn, const QString& ALote);
 // The same from one receipt, also when the receipt row itself was deleted.
 TResultadoTraza TrazarEntrada(TDbConnection& AConn, qint64 AEntradaId);
+
+// The same questions on one connection, each statement prepared once for all the questions
+// asked (the screen keeps one).
+class TTrazabilidad {
+public:
+    explicit TTrazabilidad(TDbConnection& AConn);
+    ~TTrazabilidad();
+    TTrazabilidad(const TTrazabilidad&) = delete;
+    TTrazabilidad& operator=(const TTrazabilidad&) = delete;
+
+    TResultadoTraza Lote(const QString& ACodigo, const std::optional<QDate>& AFecha = {});
+    TResultadoTraza MateriaPrima(const QString& ALote);
+    TResultadoTraza Entrada(qint64 AEntradaId);
+
+private:
+    // The query of a statement text, closed and without values.
+    TDbQuery& Consulta(const QString& ASql);
+    TResultadoTraza HaciaAdelante(bool APorEntrada, const QVariant& AValor);
+
+    TDbConnection& FConn;
+    std::map<QString, std::unique_ptr<TDbQuery>> FConsultas;
+};
 
 // The command's columns: a header line, then one line per node in tree order.
 QStringList CabeceraLineasTraza();

@@ -78,7 +78,7 @@ QString CteHaciaAdelante(bool APorEntrada)
                "AND p.elaboracion_origen_id IS NULL), "
                "ordenes AS (SELECT DISTINCT id FROM alcance), "
                "lotes (elaboracion_id, id_lote, sabor, cantidad, orden_lote) AS ("
-               "SELECT e.id, e.lote_id, CAST(NULL AS CHAR), CAST(NULL AS DECIMAL(12,3)), 0 FROM ordenes x "
+               "SELECT e.id, e.lote_id, NULL, NULL, 0 FROM ordenes x "
                "JOIN ob_elaboraciones e ON e.id = x.id WHERE e.lote_id IS NOT NULL "
                "UNION ALL SELECT rep.elaboracion_id, rep.lote_inclusion_id, rep.sabor, rep.cantidad, rep.id FROM ordenes x "
                "JOIN ob_elaboraciones_reparto rep ON rep.elaboracion_id = x.id WHERE rep.lote_inclusion_id IS NOT NULL) ")
@@ -166,6 +166,8 @@ QString SqlAlbaranesHaciaAdelante(bool APorEntrada)
                "FROM articulos ar JOIN ge_albaranes_lineas al ON al.id_articulo = ar.id_articulo "
                "JOIN ge_albaranes alb ON alb.id = al.albaran_id AND alb.fecha >= ar.fecha "
                "LEFT JOIN ge_clientes cl ON cl.id = alb.cliente_id LEFT JOIN ge_articulos art ON art.id = al.id_articulo "
+               // A constant lower bound lets the server read the delivery notes by date.
+               "WHERE alb.fecha >= :desde "
                "GROUP BY ar.id_lote, alb.id, alb.serie, alb.numero, alb.fecha, cl.nombre, al.id_articulo, art.descripcion "
                "ORDER BY ar.id_lote, alb.fecha, alb.id, al.id_articulo");
 }

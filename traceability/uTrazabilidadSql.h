@@ -25,5 +25,6 @@ QString SqlConsumosHaciaAdelante(bool APorEntrada);
 QString SqlOrdenesHaciaAdelante(bool APorEntrada);
 // The batches of every order reached (its own, then its flavour batches) with their stock.
 QString SqlLotesHaciaAdelante(bool APorEntrada);
-// The delivery notes with an article of those batches, dated from the batch date on.
+// The delivery notes with an article of those batches, dated from the batch date on;
+// :desde is the earliest date of those batches.
 QString SqlAlbaranesHaciaAdelante(bool APorEntrada);

@@ -224,3 +224,17 @@ TEST_F(TrazabilidadTest, AChainThatLoopsBackOnItselfEndsAndShowsEachOrderOnce)
     EXPECT_EQ(Esquema(TrazarMateriaPrima(Conn(), QStringLiteral("B-1"))),
               (QStringList{"materia_prima 9", "orden 631 < materia_prima:9", "orden 630 < orden:631", "lote 520 < orden:630"}));
 }
+
+TEST_F(TrazabilidadTest, OneSetOfStatementsAnswersQuestionAfterQuestionAsIfEachWereTheFirst)
+{
+    TTrazabilidad traza(Conn());
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        EXPECT_EQ(Esquema(traza.Lote(QStringLiteral("C9030001"))), Esquema(TrazarLote(Conn(), QStringLiteral("C9030001"))));
+        EXPECT_EQ(Esquema(traza.MateriaPrima(QStringLiteral("M-77"))), Esquema(TrazarMateriaPrima(Conn(), QStringLiteral("M-77"))));
+        EXPECT_TRUE(traza.MateriaPrima(QStringLiteral("NADA")).Vacio());
+        EXPECT_EQ(Esquema(traza.Lote(QStringLiteral("C9020001"))), Esquema(TrazarLote(Conn(), QStringLiteral("C9020001"))));
+        EXPECT_EQ(Esquema(traza.Entrada(4)), Esquema(TrazarEntrada(Conn(), 4)));
+        EXPECT_EQ(Esquema(traza.MateriaPrima(QStringLiteral("H-2026-01"))),
+                  Esquema(TrazarMateriaPrima(Conn(), QStringLiteral("H-2026-01"))));
+    }
+}
