@@ -191,6 +191,8 @@ TResultadoTraza TTrazabilidad::Lote(const QString& ACodigo, const std::optional<
                               .arg(codigo, AFecha->toString(QStringLiteral("dd/MM/yyyy")))
                         : QStringLiteral("¿Qué lotes de materia prima entraron en el lote %1?").arg(codigo);
     R.Momento = QDateTime::currentDateTime();
+    // A blank code is no code: it would match every batch without a printed one.
+    if (codigo.isEmpty()) return R;
 
     const auto abrirLotes = [&](const QString& sql, const QString& param, const QVariant& valor) -> TDbQuery& {
         TDbQuery& q = Consulta(sql);
@@ -301,6 +303,8 @@ TResultadoTraza TTrazabilidad::HaciaAdelante(bool APorEntrada, const QVariant& A
 {
     TResultadoTraza R;
     R.Momento = QDateTime::currentDateTime();
+    // A blank lot is no lot: it would match every receipt without one.
+    if (!APorEntrada && AValor.toString().isEmpty()) return R;
     const QString param = APorEntrada ? QStringLiteral("entrada") : QStringLiteral("lote");
     TDbQuery* q = nullptr;
     const auto abrir = [&](const QString& sql) {

@@ -113,6 +113,11 @@ TEST_F(TrazabilidadTest, BackwardKeepsACodeOfAnotherDateApartAndShowsWhatIsGone)
 
 TEST_F(TrazabilidadTest, BackwardFindsABatchByItsNumberWhenNoPrintedCodeMatches)
 {
+    // Rows without a printed code or a supplier lot: a blank question must not reach them.
+    Exec(QStringLiteral("INSERT INTO ge_lotes (id, codigo, codigo_antiguo, fecha) VALUES (530, 0, '', '2026-03-10');"
+                        "INSERT INTO ge_entradas_materias_primas (id, id_materia_prima, lote, fecha) VALUES (8, 1, '', '2026-03-01');"
+                        "INSERT INTO ob_lotes_consumidos (elaboracion_id, lote_consumido_id, cantidad, unidad) VALUES (601, 8, 1, 'kg');"));
+    EXPECT_TRUE(TrazarMateriaPrima(Conn(), QStringLiteral(" ")).Vacio());
     struct Caso {
         const char* Codigo;
         std::vector<qint64> Lotes;
@@ -123,6 +128,8 @@ TEST_F(TrazabilidadTest, BackwardFindsABatchByItsNumberWhenNoPrintedCodeMatches)
         {" 903 ", {504}},    // a printed code that is a number: the flavour batches sharing 903 stay out
         {"NO-EXISTE", {}},
         {"777", {}},
+        {"", {}},
+        {"  ", {}},
     };
     for (const Caso& c : casos) {
         const TResultadoTraza r = TrazarLote(Conn(), QString::fromLatin1(c.Codigo));
