@@ -9,6 +9,7 @@
 //   bench_trazabilidad [RUNS]      (connection from the PASTELERIAS_DB_* variables)
 
 #include "dmg_Main.h"
+#include "uDbQuery.h"
 #include "uExceptions.h"
 #include "uTrazabilidad.h"
 #include "uTrazabilidadSql.h"
@@ -153,10 +154,18 @@ int main(int argc, char** argv)
                 {"ordenes", SqlOrdenesHaciaAdelante(false)},   {"lotes", SqlLotesHaciaAdelante(false)},
                 {"albaranes", SqlAlbaranesHaciaAdelante(false)}, {"entradas", SqlEntradas(false)},
                 {"consumos", SqlConsumosHaciaAdelante(false)}};
+            // Each statement bare, and prepared once through the data layer with its rows read.
             for (const auto& [nombre, sql] : sentencias) {
                 size_t filas = 0;
                 const double t = Mejor(runs, [&] { filas = cliente.Ejecutar(sql, v).size(); });
-                std::printf("  %-10s %9.3f s %7zu filas\n", nombre, t, filas);
+                TDbQuery q(&conn, QStringLiteral("qryDetalle"));
+                const double tp = Mejor(runs, [&] {
+                    q.SetSQL(sql);
+                    for (const auto& [param, valor] : v)
+                        if (TParam* p = q.FindParam(param)) p->SetAsString(valor);
+                    q.Open();
+                });
+                std::printf("  %-10s %9.3f s %9.3f s %7zu filas\n", nombre, tp, t, filas);
             }
         }
         return ok ? 0 : 1;
