@@ -14,6 +14,7 @@ class TComboBox;
 class TdmgMain;
 class TfrmOrdenesFabricacion;
 class TfrmPlanificacionMasasProduccion;
+class TfrmTrazabilidadLotes;
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     QAction *miPlanificacion, *miCalculoPedidos, *miConfigConexion, *miCerrarPestana, *miSalir, *miAcercaDe;
     QAction* miNuevoPerfilEnvio;
     QAction *miOrdenesFabricacion, *miMonitorFabricacion;
+    QAction* miTrazabilidadLotes;
     QLabel *lblConexion, *lblEmpresa;
     TComboBox* cbbEmpresa;
     // Checks an idle connection now and then, so the status bar tells the truth and a lost
@@ -43,6 +45,7 @@ public:
     void miCalculoPedidosClick();
     TfrmOrdenesFabricacion* miOrdenesFabricacionClick();   // the orders list's tab
     void miMonitorFabricacionClick();   // the one production monitor, non-modal
+    TfrmTrazabilidadLotes* miTrazabilidadLotesClick();   // the traceability screen's tab
     void miConfigConexionClick();
     void miCerrarPestanaClick();
     void miAcercaDeClick();

@@ -3,6 +3,7 @@
 // no window; the planning itself is all the screen's.
 
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uConsola.h"
 #include "uExceptions.h"
@@ -10,6 +11,7 @@
 #include "uOrdenesConsola.h"
 #include "uPlanificadorArgs.h"
 #include "uSalidasPlan.h"
+#include "uTrazarConsola.h"
 #include "uUserInteraction.h"
 
 #include <QApplication>
@@ -150,12 +152,19 @@ int main(int argc, char** argv)
         std::fputs(PlanificadorUsage().toUtf8().constData(), stderr);
         return 2;
     }
+    try {
+        ComprobarSalidas(a);
+    } catch (const EArchivoSalida& e) {
+        Err(QStringLiteral("planificador: ") + e.Message());
+        return 2;
+    }
 
     PrepareHeadlessPlatform();
     QApplication app(argc, argv);
     auto* ui = new TConsoleInteraction;
     SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     if (a.Ordenes.Orden != TOrdenesArgs::TOrden::Ninguna) return RunOrdenes(a, *ui);
+    if (a.Trazar.Activa) return RunTrazar(a, *ui);
     return RunConsoleOrder(*ui, [&]() -> int {
         dmgMain = new TdmgMain(&app);
         if (a.Config) dmgMain->LoadConfig();
@@ -177,7 +186,7 @@ int main(int argc, char** argv)
         switch (a.Orden) {
         case TPlanificadorArgs::TOrden::Recetas:
             for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
-                Out(QStringLiteral("%1\t%2").arg(frm.cbbRecetaPlan->itemData(i).toInt()).arg(frm.cbbRecetaPlan->itemText(i)));
+                PrintTableLine({QString::number(frm.cbbRecetaPlan->itemData(i).toInt()), frm.cbbRecetaPlan->itemText(i)});
             break;
         case TPlanificadorArgs::TOrden::Plan:
             RunPlan(frm, a);

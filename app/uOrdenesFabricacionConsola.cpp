@@ -20,18 +20,20 @@ namespace {
 // The workshop of the order's own --obrador, else of the global one.
 std::optional<int> Obrador(const TPlanificadorArgs& a) { return a.Ordenes.Obrador ? a.Ordenes.Obrador : a.Obrador; }
 
-// The list as it opens, with the search typed before: its show ends with the refresh.
-void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a)
+// The list as it opens, with the search typed and the workshop chosen before: its show ends
+// with the one refresh. A command about one order (`AOrden` > 0) reads that order alone.
+void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a, int AOrden = 0)
 {
     {
         const QSignalBlocker block(frm.edtSearch);
         frm.edtSearch->setText(a.Ordenes.Buscar);
     }
-    frm.FormShow();
     if (const std::optional<int> obrador = Obrador(a)) {
+        frm.CargarFiltroObradores();
         SelectById(frm.cbFiltroObrador, *obrador, QStringLiteral("obrador"));
-        frm.cbFiltroObradorChange();
     }
+    frm.FSoloOrdenId = AOrden;
+    frm.FormShow();
 }
 
 // The list on the order `id`, as a click on its row leaves it.
@@ -75,9 +77,8 @@ int RunListaOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 int RunArbolOrden(const TPlanificadorArgs& a)
 {
     TfrmOrdenesFabricacion frm(nullptr);
-    AbrirLista(frm, a);
-    SeleccionarOrden(frm, a.Ordenes.Id);
-    frm.MostrarArbolOrden(QString::number(a.Ordenes.Id));
+    AbrirLista(frm, a, a.Ordenes.Id);
+    SeleccionarOrden(frm, a.Ordenes.Id);   // the list holds that order alone: its tree is shown
     PrintTreeNodes(frm.tvListPreview);
     return 0;
 }
@@ -85,7 +86,7 @@ int RunArbolOrden(const TPlanificadorArgs& a)
 int RunAnularOrden(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 {
     TfrmOrdenesFabricacion frm(nullptr);
-    AbrirLista(frm, a);
+    AbrirLista(frm, a, a.Ordenes.Id);
     SeleccionarOrden(frm, a.Ordenes.Id);
     frm.btnDeleteClick();   // the question is answered Yes
     if (!ExisteOrden(a.Ordenes.Id)) return 0;

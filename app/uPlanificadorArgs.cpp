@@ -66,7 +66,7 @@ QString PlanificadorUsage()
         "       [--guardar] [--informe FICHERO] [--pdf FICHERO]\n"
         "  deficit [--todas] [--csv FICHERO]\n"
         "  generar-lotes (RECETA | --todas)\n") +
-           OrdenesUsage();
+           OrdenesUsage() + TrazarUsage();
 }
 
 TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
@@ -115,6 +115,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
                 bool ok = false;
                 const double v = normal.toDouble(&ok);
                 if (!ok || !std::isfinite(v) || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
+                if (ExtraFueraDeLimite(text)) throw TUsageError(QStringLiteral("%1: %2").arg(option, MensajeLimiteExtra(text)));
                 a.Extra = text;
             } else if (option == QLatin1String("--plantilla")) {
                 a.Plantilla = args.Value(option);
@@ -156,8 +157,16 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
         if (what == QLatin1String("--todas")) a.Todas = true;
         else a.Receta = PositiveId(what, QStringLiteral("receta"));
         if (!args.AtEnd()) throw TUsageError(QStringLiteral("generar-lotes: sobra '%1'").arg(args.Peek()));
-    } else if (!ParseOrdenesArgs(orden, args.Rest(), a.Ordenes)) {
+    } else if (!ParseOrdenesArgs(orden, args.Rest(), a.Ordenes) && !ParseTrazarArgs(orden, args.Rest(), a.Trazar)) {
         throw TUsageError(QStringLiteral("orden desconocida: %1").arg(orden));
     }
     return a;
+}
+
+QStringList ArchivosDeSalida(const TPlanificadorArgs& a)
+{
+    QStringList archivos;
+    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx})
+        if (!ruta.isEmpty()) archivos << ruta;
+    return archivos;
 }

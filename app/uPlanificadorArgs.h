@@ -2,6 +2,7 @@
 // The command line of `planificador`: global options, one order and its arguments.
 
 #include "uOrdenesArgs.h"
+#include "uTrazarArgs.h"
 
 #include <QDate>
 #include <QString>
@@ -40,6 +41,7 @@ struct TPlanificadorArgs {
 
     // The orders that work on their own screens and services, not on the planning screen.
     TOrdenesArgs Ordenes;
+    TTrazarArgs Trazar;
 };
 
 class TUsageError : public std::runtime_error {
@@ -49,4 +51,6 @@ public:
 
 // Raises TUsageError for anything the interface does not allow.
 TPlanificadorArgs ParsePlanificadorArgs(const QStringList& args);
+// The files the run was asked to write (--informe, --pdf, --csv, --xlsx), in that order.
+QStringList ArchivosDeSalida(const TPlanificadorArgs& a);
 QString PlanificadorUsage();

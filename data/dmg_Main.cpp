@@ -44,7 +44,12 @@ const QStringList StoredOnlyKeys = {QStringLiteral("ReadTimeout"), QStringLitera
 const std::pair<const char*, const char*> EnvironmentOverrides[] = {
     {"PASTELERIAS_DB_HOST", "Server"},       {"PASTELERIAS_DB_PORT", "Port"},
     {"PASTELERIAS_DB_NAME", "Database"},     {"PASTELERIAS_DB_USER", "User_Name"},
-    {"PASTELERIAS_DB_PASSWORD", "Password"}};
+    {"PASTELERIAS_DB_PASSWORD", "Password"}, {"PASTELERIAS_DB_COMPRESS", "Compress"}};
+
+// Compression pays over a slow link and costs time per statement on a local network, so
+// db_config.ini may switch it off.
+const QString CompressKey = QStringLiteral("Compress");
+const QString CompressDefault = QStringLiteral("True");
 
 bool ToInteger(const QString& text, qint64* value)
 {
@@ -173,7 +178,7 @@ void TdmgMain::DataModuleCreate()
     dbConn->SetParam(QStringLiteral("TinyIntFormat"), QStringLiteral("Int"));
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
-    dbConn->SetParam(QStringLiteral("Compress"), QStringLiteral("True"));
+    dbConn->SetParam(CompressKey, CompressDefault);
     ApplyEnvironmentOverrides();
 }
 
@@ -186,7 +191,6 @@ void TdmgMain::OpenConnection(bool AAgain)
 {
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
-    dbConn->SetParam(QStringLiteral("Compress"), QStringLiteral("True"));
     // Run again on every reconnect, so a new session is set up like the first.
     // SET CHARACTER SET leaves the client side on utf8mb4's default collation, and the server
     // gives bound text parameters the client's collation: a parameter compared with a literal
@@ -234,6 +238,7 @@ void TdmgMain::LoadConfig()
     const TIniFile ini(ConfigFileName());
     for (const QString& name : ConfigKeys)
         dbConn->SetParam(name, DecryptStr(ini.ReadString(ConfigSection, name, DefaultParam(name))));
+    dbConn->SetParam(CompressKey, DecryptStr(ini.ReadString(ConfigSection, CompressKey, CompressDefault)));
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     ApplyEnvironmentOverrides();
     SynchronizeHelpFiles();
@@ -283,6 +288,16 @@ void TdmgMain::SynchronizeHelpFiles()
 
 // ---- batch codes --------------------------------------------------------------------------
 
+void TdmgMain::TomarNumeracionLotes()
+{
+    if (!dbConn->FirstInTransaction(QStringLiteral("numeracion_lotes"))) return;
+    // An upsert rather than an update: a database without the row (an older copy) still
+    // numbers safely, and takes the row from then on.
+    TDbQuery q(dbConn.get(), QStringLiteral("qryNumeracion"));
+    q.SetSQL(QStringLiteral("INSERT INTO ge_lotes_numeracion (id, usos) VALUES (1, 1) ON DUPLICATE KEY UPDATE usos = usos + 1"));
+    q.ExecSQL();
+}
+
 int TdmgMain::GetNextCodigoLote()
 {
     QString sql = QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes");
@@ -290,7 +305,7 @@ int TdmgMain::GetNextCodigoLote()
         // Whoever numbers batches inside a transaction holds the numbering until it ends, so
         // two planners never hand out the same code. The read is a locking one: it sees what
         // others committed while this transaction waited, not the transaction's snapshot.
-        dbConn->LockUntilTransactionEnds(QStringLiteral("pastelerias_codigo_lote"), NumeracionEsperaSegundos);
+        TomarNumeracionLotes();
         sql += QStringLiteral(" LOCK IN SHARE MODE");
     }
     // Its own query: called once per batch, the statement stays prepared between calls.

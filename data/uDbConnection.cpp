@@ -77,7 +77,7 @@ void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, con
         // The server dropped the session, and its locks with it. An open transaction stays
         // open (and failing) until its owner ends it, so none of it runs on a new connection.
         FLost = true;
-        FTransactionLocks.clear();
+        FTransactionMarks.clear();
         SetState(TConnectionState::Reconnecting);
     }
     throw EngineError(code, sqlState, message);
@@ -213,7 +213,7 @@ void TDbConnection::OpenFrom(int firstIndex)
         FServerIndex = index;
         ++FGeneration;
         FInTransaction = false;
-        FTransactionLocks.clear();
+        FTransactionMarks.clear();
         FLost = false;
         FIdle.restart();
         try {
@@ -305,7 +305,7 @@ void TDbConnection::Close()
     }
     if (FInTransaction) FApi->mysql_rollback(FHandle);
     FInTransaction = false;
-    FTransactionLocks.clear();   // the server frees them with the session
+    FTransactionMarks.clear();
     FApi->mysql_close(FHandle);
     FHandle = nullptr;
     SetState(TConnectionState::Disconnected);
@@ -350,7 +350,7 @@ void TDbConnection::EndTransaction(bool commit)
     FInTransaction = false;
     if (FLost) {
         // The server already threw the transaction away with the session.
-        FTransactionLocks.clear();
+        FTransactionMarks.clear();
         if (commit) throw EngineError(CR_SERVER_LOST, QStringLiteral("HY000"), QStringLiteral("Lost connection to server during transaction"));
         return;
     }
@@ -359,50 +359,16 @@ void TDbConnection::EndTransaction(bool commit)
     const unsigned code = failed ? FApi->mysql_errno(h) : 0;
     const QString state = failed ? QString::fromLatin1(FApi->mysql_sqlstate(h)) : QString();
     const QString message = failed ? QString::fromUtf8(FApi->mysql_error(h)) : QString();
-    // Released once the transaction is over, so whoever takes a lock next sees what was committed.
-    ReleaseTransactionLocks();
+    FTransactionMarks.clear();
     if (failed) RaiseEngineError(code, state, message);
 }
 
-namespace {
-
-// Named locks are server-wide: the database's name keeps two databases on one server apart
-// (cut to the 64 characters a lock name may have).
-const QString LockNameSql = QStringLiteral("LEFT(CONCAT(:name, '.', COALESCE(DATABASE(), '')), 64)");
-
-}  // namespace
-
-void TDbConnection::LockUntilTransactionEnds(const QString& name, int waitSeconds)
+bool TDbConnection::FirstInTransaction(const QString& mark)
 {
-    if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: el bloqueo '%2' necesita una transacción activa").arg(Name, name));
-    if (FTransactionLocks.contains(name)) return;
-    TDbQuery q(this, QStringLiteral("qryLock"));
-    q.SetSQL(QStringLiteral("SELECT GET_LOCK(") + LockNameSql + QStringLiteral(", :wait) AS locked"));
-    q.ParamByName(QStringLiteral("name")).SetAsString(name);
-    q.ParamByName(QStringLiteral("wait")).SetAsInteger(waitSeconds);
-    q.Open();
-    const TField& locked = q.FieldByName(QStringLiteral("locked"));
-    const bool taken = !locked.IsNull() && locked.AsInteger() == 1;
-    q.Close();
-    if (!taken)
-        throw EDatabaseError(QStringLiteral("Otro usuario está numerando lotes en este momento y no ha terminado en %1 s. "
-                                            "Inténtelo de nuevo.").arg(waitSeconds));
-    FTransactionLocks << name;
-}
-
-void TDbConnection::ReleaseTransactionLocks()
-{
-    const QStringList locks = std::exchange(FTransactionLocks, {});
-    for (const QString& name : locks) {
-        try {
-            TDbQuery q(this, QStringLiteral("qryUnlock"));
-            q.SetSQL(QStringLiteral("SELECT RELEASE_LOCK(") + LockNameSql + QStringLiteral(") AS released"));
-            q.ParamByName(QStringLiteral("name")).SetAsString(name);
-            q.Open();
-        } catch (const Exception&) {
-            // A connection that cannot release it has lost its session, and the lock with it.
-        }
-    }
+    if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: '%2' necesita una transacción activa").arg(Name, mark));
+    if (FTransactionMarks.contains(mark)) return false;
+    FTransactionMarks << mark;
+    return true;
 }
 
 TDbTransaction::~TDbTransaction()

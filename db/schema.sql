@@ -104,6 +104,15 @@ CREATE TABLE ge_lotes (
   CONSTRAINT fk_lotes_articulos FOREIGN KEY (id_articulo) REFERENCES ge_articulos (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- One row that every transaction handing out or checking batch codes updates first: it
+-- serialises numbering on one server and makes two cluster nodes conflict at commit.
+CREATE TABLE ge_lotes_numeracion (
+  id TINYINT NOT NULL PRIMARY KEY,
+  usos BIGINT NOT NULL DEFAULT 0,
+  updated_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO ge_lotes_numeracion (id, usos) VALUES (1, 0);
+
 CREATE TABLE ob_elaboraciones (
   id INT AUTO_INCREMENT PRIMARY KEY,
   tipo VARCHAR(30) NULL,
@@ -126,7 +135,10 @@ CREATE TABLE ob_elaboraciones (
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   KEY idx_elaboraciones_fecha (fecha, id),
   KEY idx_elaboraciones_obrador (id_obrador),
-  KEY idx_elaboraciones_lote (lote_id)
+  KEY idx_elaboraciones_lote (lote_id),
+  -- Traceability: the orders made from an order, the mother dough of a date and workshop.
+  KEY idx_elaboraciones_origen (elaboracion_origen_id),
+  KEY idx_elaboraciones_dia_obrador (fecha, id_obrador, id_receta)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ob_elaboraciones_reparto (
@@ -148,7 +160,8 @@ CREATE TABLE ge_entradas_materias_primas (
   descripcion VARCHAR(200) NULL,
   lote VARCHAR(60) NULL,
   fecha DATE NULL,
-  KEY idx_entradas_mp (id_materia_prima)
+  KEY idx_entradas_mp (id_materia_prima),
+  KEY idx_entradas_lote (lote)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ob_lotes_consumidos (
@@ -157,7 +170,8 @@ CREATE TABLE ob_lotes_consumidos (
   lote_consumido_id INT NULL,
   cantidad DECIMAL(12,3) NULL,
   unidad VARCHAR(20) NULL,
-  KEY idx_consumidos_elaboracion (elaboracion_id)
+  KEY idx_consumidos_elaboracion (elaboracion_id),
+  KEY idx_consumidos_entrada (lote_consumido_id, elaboracion_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ge_stock_envasado (
@@ -165,6 +179,7 @@ CREATE TABLE ge_stock_envasado (
   id_almacen INT NULL,
   id_articulo INT NULL,
   id_lote INT NULL,
+  id_reparto INT NULL,
   id_formato_presentacion INT NULL DEFAULT 1,
   estado_fabricacion VARCHAR(20) NOT NULL DEFAULT 'PENDIENTE',
   cantidad_unidades DECIMAL(12,3) NOT NULL DEFAULT 0,
@@ -173,6 +188,8 @@ CREATE TABLE ge_stock_envasado (
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   id_user_creator INT NULL,
   KEY idx_stock_lote (id_lote),
+  -- The flavour share that booked the row (NULL for stock of batch generation and older rows).
+  KEY idx_stock_reparto (id_reparto),
   KEY idx_stock_articulo (id_articulo, estado_fabricacion, id_almacen),
   -- The deficit calculation sums a warehouse's stock per article from this index alone.
   KEY idx_stock_articulo_almacen (id_articulo, id_almacen, cantidad_unidades, cantidad_reservada)
@@ -259,6 +276,8 @@ CREATE TABLE ge_albaranes (
   cliente_id INT NULL,
   fecha DATE NULL,
   UNIQUE KEY albaranes_empresa_id_serie_numero_key (empresa_id, serie, numero),
+  -- Traceability: the delivery notes from a batch date on.
+  KEY idx_albaranes_fecha (fecha),
   CONSTRAINT fk_albaranes_clientes FOREIGN KEY (cliente_id) REFERENCES ge_clientes (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -268,6 +287,8 @@ CREATE TABLE ge_albaranes_lineas (
   id_articulo INT NULL,
   cantidad DECIMAL(12,3) NULL,
   precio DECIMAL(12,4) NULL,
+  -- Traceability: the possible recipients of an article.
+  KEY idx_albaranes_lineas_articulo (id_articulo, albaran_id),
   CONSTRAINT fk_lineas_albaranes FOREIGN KEY (albaran_id) REFERENCES ge_albaranes (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

@@ -132,8 +132,9 @@ void TfrmOrdenesFabricacion::btnRefreshClick()
     FQryMain->Close();
     const int obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
     const QString search = edtSearch->text().trimmed();
-    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty()));
+    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty(), FSoloOrdenId > 0));
     if (obrador > 0) FQryMain->ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
+    if (FSoloOrdenId > 0) FQryMain->ParamByName(QStringLiteral("orden_id")).SetAsInteger(FSoloOrdenId);
     if (!search.isEmpty()) FQryMain->ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));
     DefinirColumnas();
     FQryMain->Open();
@@ -210,6 +211,11 @@ void TfrmOrdenesFabricacion::btnDeleteClick()
     if (!UI().Confirm(QStringLiteral("¿Está seguro de que desea anular esta orden de fabricación?"))) return;
     try {
         EliminarOrdenFabricacion(*dmgMain, FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    } catch (const EOrdenFinalizada& e) {
+        // Finished on the floor after the list was loaded: the list catches up with it.
+        UI().ShowInformation(e.Message());
+        btnRefreshClick();
+        return;
     } catch (const Exception& e) {
         UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + DbErrorText(e));
         return;

@@ -81,6 +81,7 @@ public:
 
     void CargarObradoresYRecetas();
     void CargarArticulosYEstados();
+    void SeleccionarReceta(int ARecetaId);
     void CargarCabecera();
     void CargarConsumos();
     void CargarArticulos();
