@@ -377,6 +377,11 @@ void TfrmConfigEnvioEditor::CargarConfiguracion()
     chkActivo->setChecked(q.FieldByName(QStringLiteral("activo")).AsInteger() == 1);
 }
 
+void TfrmConfigEnvioEditor::LoadData()
+{
+    if (FConfigEnvioId > 0) CargarConfiguracion();
+}
+
 // ---- SMTP account ------------------------------------------------------------------------------
 
 void TfrmConfigEnvioEditor::cbProveedorChange()

@@ -324,20 +324,33 @@ void TfEnviarDocumento::btnEnviarClick()
     QString resultado;
     if (chkEmail->isChecked() &&
         (!edtEmailDestino->text().trimmed().isEmpty() || !edtEmailCopia->text().trimmed().isEmpty())) {
-        const TBusyCursor busy;
         QString error;
-        if (EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(), edtEmailAsunto->text(),
-                            MemoText(mmoEmailMensaje), FRutasPDF, edtEmailCopia->text().trimmed(), error)) {
-            resultado += FRutasPDF.size() == 1
-                             ? QStringLiteral("Email enviado correctamente.\r\n")
-                             : QStringLiteral("Email enviado correctamente con %1 archivos adjuntos.\r\n").arg(FRutasPDF.size());
-        } else {
-            resultado += QStringLiteral("Fallo al enviar email: ") + error + QStringLiteral("\r\n");
+        bool enviado = false;
+        {
+            const TBusyCursor busy;
+            enviado = EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(), edtEmailAsunto->text(),
+                                      MemoText(mmoEmailMensaje), FRutasPDF, edtEmailCopia->text().trimmed(), error);
         }
+        if (!enviado) {
+            // The dialog stays open with what was typed and its attachments, to try again.
+            UI().ShowError(TextoFalloEnvio(error));
+            return;
+        }
+        resultado = FRutasPDF.size() == 1
+                        ? QStringLiteral("Email enviado correctamente.\r\n")
+                        : QStringLiteral("Email enviado correctamente con %1 archivos adjuntos.\r\n").arg(FRutasPDF.size());
     }
     if (resultado.isEmpty()) resultado = QStringLiteral("Operación finalizada.");
     UI().ShowInformation(resultado);
     SetModalResult(mrOk);
+}
+
+QString TextoFalloEnvio(const QString& AError)
+{
+    // The sending service starts most of its texts with the same words the dialog says.
+    static const QString prefijoServicio = QStringLiteral("Error al enviar email: ");
+    const QString detalle = AError.startsWith(prefijoServicio) ? AError.mid(prefijoServicio.size()) : AError;
+    return QStringLiteral("Fallo al enviar email: ") + detalle;
 }
 
 void TfEnviarDocumento::btnConfigurarClick()

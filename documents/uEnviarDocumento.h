@@ -96,3 +96,7 @@ struct TEnvioDocumentos;
 int EnviarDocumentosConDialogo(const TEnvioDocumentos& AEnvio);
 // Makes the print options' e-mail step open this dialog; programs call it once at start-up.
 void RegistrarEnvioDeDocumentos();
+
+// What the dialog says when a send failed: "Fallo al enviar email: " and the service's reason,
+// without the service's own "Error al enviar email: " in front of it.
+QString TextoFalloEnvio(const QString& AError);

@@ -56,7 +56,10 @@ void TAppTheme::ApplyToForm(QWidget* AForm)
 
 bool TAppTheme::IsUpperCaseExcludedForm(const QString& className)
 {
-    for (const char* excluded : {"TfrmEnviosConfig", "TfrmFichaTecnicaEditor", "TfrmUsuariosEditor", "TfrmUsuarios", "TfrmLogin"})
+    // The sending editor holds profile names, sender names and subjects that go out in mail
+    // exactly as typed; the list's "TfrmEnviosConfig" names no screen of this system.
+    for (const char* excluded : {"TfrmEnviosConfig", "TfrmConfigEnvioEditor", "TfrmFichaTecnicaEditor", "TfrmUsuariosEditor",
+                                 "TfrmUsuarios", "TfrmLogin"})
         if (className.compare(QLatin1String(excluded), Qt::CaseInsensitive) == 0) return true;
     return false;
 }

@@ -602,6 +602,9 @@ void TfrmBase::showEvent(QShowEvent* event)
 
 void TfrmBase::DoShow()
 {
+    // A reused editor starts each opening clean: a result left from the last opening would
+    // let Esc or the window's close skip the unsaved-changes question.
+    FModalResult = mrNone;
     TUIAutoScaler::ScaleForm(this);
     FormShow();
     TAppTheme::ApplyUpperCaseToEdits(this);

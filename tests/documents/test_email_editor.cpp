@@ -63,8 +63,10 @@ TEST_F(ConfigEnvioEditorTest, NewProfileStartsWithTheCompanysDefaults)
     EXPECT_EQ(frm->cbEmpresa->Count(), 2);
     EXPECT_EQ(frm->cbEmpresa->Text(), QStringLiteral("Panadería Sol"));
     EXPECT_EQ(frm->EmpresaIds().value(frm->cbEmpresa->ItemIndex()), SolId);
-    // Upper-case entry shows the name in capitals, as typed text would be.
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("PERFIL PANADERÍA SOL"));
+    // Names and subjects go out in mail as typed: no edit of this screen turns text into capitals.
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Perfil Panadería Sol"));
+    for (QLineEdit* edit : {frm->edtNombrePerfil, frm->edtSmtpNombre, frm->edtTplAsunto, frm->edtSmtpPuerto})
+        EXPECT_FALSE(TAppTheme::IsUpperCaseEdit(edit)) << edit->objectName().toStdString();
     EXPECT_EQ(frm->edtSmtpPuerto->text(), QStringLiteral("587"));
     EXPECT_TRUE(frm->chkSmtpSSL->isChecked());
     EXPECT_TRUE(frm->chkActivo->isChecked());
@@ -156,7 +158,7 @@ TEST_F(ConfigEnvioEditorTest, ConnectionTestAndSaveOfAGmailPasswordWithBlanks)
     EXPECT_EQ(Column(QStringLiteral("smtp_probado")).toInt(), 1);
     EXPECT_EQ(Column(QStringLiteral("smtp_host")).toString(), QStringLiteral("smtp.gmail.test"));
     EXPECT_EQ(Column(QStringLiteral("empresa_id")).toString(), SolId);
-    EXPECT_EQ(Column(QStringLiteral("nombre_perfil")).toString(), QStringLiteral("PERFIL PANADERÍA SOL"));
+    EXPECT_EQ(Column(QStringLiteral("nombre_perfil")).toString(), QStringLiteral("Perfil Panadería Sol"));
     EXPECT_EQ(Column(QStringLiteral("id_user_creator")).toInt(), 7);
     EXPECT_EQ(Column(QStringLiteral("activo")).toInt(), 1);
     const QString firma = FirmaTextoAHtml(QStringLiteral("Ana Pérez\r\nwww.sol.es"));
@@ -175,7 +177,7 @@ TEST_F(ConfigEnvioEditorTest, AnExistingProfileLoadsAndUpdates)
     Exec(QStringLiteral("UPDATE ge_config_envio SET empresa_id = %1, smtp_probado = 1, wa_modo = 5, activo = 0 WHERE id = %2")
              .arg(SolId).arg(id));
     Open(id);
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("FACTURAS"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Facturas"));
     EXPECT_EQ(frm->edtSmtpPuerto->text(), QStringLiteral("465"));
     EXPECT_EQ(frm->edtSmtpPassword->text(), Password);
     EXPECT_EQ(frm->lblProbadoInfo->text(), QStringLiteral("✔ Conexión SMTP verificada y probada"));
@@ -190,7 +192,7 @@ TEST_F(ConfigEnvioEditorTest, AnExistingProfileLoadsAndUpdates)
     frm->btnGuardar->Click();
     EXPECT_EQ(frm->ModalResult(), mrOk);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio")).toInt(), 1);
-    EXPECT_EQ(Column(QStringLiteral("tpl_email_asunto")).toString(), QStringLiteral("FACTURA {DOCUMENTO} DE {EMPRESA}"));
+    EXPECT_EQ(Column(QStringLiteral("tpl_email_asunto")).toString(), QStringLiteral("Factura {documento} de {empresa}"));
     EXPECT_EQ(Column(QStringLiteral("tpl_email_cuerpo")).toString(), QStringLiteral("Línea 1\r\nLínea 2"));
     EXPECT_EQ(Column(QStringLiteral("id_user_update")).toInt(), 7);
     EXPECT_EQ(Column(QStringLiteral("smtp_puerto")).toInt(), 465);
@@ -224,7 +226,7 @@ TEST_F(ConfigEnvioEditorTest, SaveRefusalsAndDatabaseErrorsKeepTheWindowOpen)
     EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
     EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("frmDbErrorDialog"));
     EXPECT_NE(frm->ModalResult(), mrOk);
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Cuenta"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio")).toInt(), 1);
 
     // A host that names no user: the row records none instead of failing on an empty id.
@@ -233,7 +235,7 @@ TEST_F(ConfigEnvioEditorTest, SaveRefusalsAndDatabaseErrorsKeepTheWindowOpen)
     frm->btnSaveClick();
     EXPECT_EQ(frm->ModalResult(), mrOk);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio WHERE id_user_creator IS NULL AND nombre_perfil = "
-                                    "'CUENTA 2'")).toInt(), 1);
+                                    "'Cuenta 2'")).toInt(), 1);
 }
 
 TEST_F(ConfigEnvioEditorTest, ConvertButtonsPreviewAndImages)
@@ -318,7 +320,7 @@ TEST_F(ConfigEnvioEditorTest, LeavingAsksAboutChangesAndTheWindowSurvives)
     frm = std::make_unique<TfrmConfigEnvioEditor>();
     frm->SetConfigEnvioId(id);
     frm->show();
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Cuenta"));
     frm->showMinimized();
     frm->showNormal();
     frm->resize(1000, 700);

@@ -88,7 +88,8 @@ TEST(UpperCaseRule, ExcludedScreensAreLeftAlone)
     EXPECT_FALSE(TAppTheme::IsUpperCaseEdit(f.edtNombre));
     TAppTheme::ApplyUpperCaseToEdits(nullptr);
 
-    for (const char* name : {"TfrmEnviosConfig", "tfrmfichatecnicaeditor", "TFRMUSUARIOSEDITOR", "TfrmUsuarios", "TfrmLogin"})
+    for (const char* name :
+         {"TfrmEnviosConfig", "TfrmConfigEnvioEditor", "tfrmfichatecnicaeditor", "TFRMUSUARIOSEDITOR", "TfrmUsuarios", "TfrmLogin"})
         EXPECT_TRUE(TAppTheme::IsUpperCaseExcludedForm(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(TAppTheme::IsUpperCaseExcludedForm(QStringLiteral("TfrmUsuariosLista")));
     for (const char* name : {"edtEmail", "edtCorreo", "edtWeb", "edtURLTienda", "edtPassword", "edtPwd", "edtClave",
