@@ -45,6 +45,9 @@ const QString TfrmConfigEnvioEditor::odImagenFirmaFilter =
 namespace {
 
 const QColor Gris(128, 128, 128);
+
+// The most a stored signature holds (images embedded as base64 make it large).
+constexpr qsizetype MaxCaracteresFirma = 5000000;
 const QColor Verde(0, 128, 0);
 const QColor Granate(128, 0, 0);
 const QColor Rojo(255, 0, 0);
@@ -512,6 +515,18 @@ void TfrmConfigEnvioEditor::btnSaveClick()
         UI().ShowInformation(QStringLiteral("Identificador de empresa inválido."));
         return;
     }
+    // A plain-text signature is stored as the HTML it turns into, and shown so.
+    const QString firma = MemoText(memFirmaHtml);
+    const QString firmaGuardada = !firma.trimmed().isEmpty() && !EsHtml(firma) ? FirmaTextoAHtml(firma) : firma;
+    const qsizetype caracteres = firmaGuardada.toUcs4().size();
+    if (caracteres > MaxCaracteresFirma) {
+        UI().ShowError(QStringLiteral("La firma HTML tiene %1 caracteres y el máximo es %2. Reduzca o quite alguna imagen "
+                                      "incrustada antes de guardar.")
+                           .arg(caracteres)
+                           .arg(MaxCaracteresFirma));
+        pgcDetails->setCurrentWidget(tsFirma);
+        return;
+    }
     try {
         TDbQuery& q = *dmgMain->qryExec;
         q.Close();
@@ -549,9 +564,7 @@ void TfrmConfigEnvioEditor::btnSaveClick()
         param("wa_modo").SetAsInteger(cbWaModo->ItemIndex());
         param("tpl_email_cuerpo").SetAsWideMemo(MemoText(memTplCuerpo));
         param("tpl_wa_mensaje").SetAsString(MemoText(memTplWa));
-        // A plain-text signature is stored as the HTML it turns into, and shown so.
-        const QString firma = MemoText(memFirmaHtml);
-        if (!firma.trimmed().isEmpty() && !EsHtml(firma)) memFirmaHtml->setPlainText(FirmaTextoAHtml(firma));
+        if (firmaGuardada != firma) memFirmaHtml->setPlainText(firmaGuardada);
         param("firma_html").SetAsWideMemo(MemoText(memFirmaHtml));
         BindUserId(param("user"), dmgMain->CurrentUserId);
         if (!nuevo) param("id").SetAsInteger(FConfigEnvioId);

@@ -6,9 +6,11 @@
 #include "frm_PrintOptions.h"
 #include "uEmailWhatsApp.h"
 #include "uFormat.h"
+#include "uMailFormat.h"
 #include "uUserInteraction.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -272,6 +274,7 @@ void TfEnviarDocumento::InitData(const QString& ATelefono, const QString& AEmail
 {
     Q_UNUSED(ATelefono);
     Q_UNUSED(AReportName);
+    FDocumento = AAsuntoDefault;
     edtEmailDestino->setText(AEmail);
     edtEmailCopia->setText(ACCO);
     if (!AAsuntoDefault.isEmpty())
@@ -328,8 +331,11 @@ void TfEnviarDocumento::btnEnviarClick()
         bool enviado = false;
         {
             const TBusyCursor busy;
-            enviado = EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(), edtEmailAsunto->text(),
-                                      MemoText(mmoEmailMensaje), FRutasPDF, edtEmailCopia->text().trimmed(), error);
+            const TEtiquetasEnvio etiquetas = EtiquetasDelEnvio();
+            enviado = EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(),
+                                      RellenarEtiquetas(edtEmailAsunto->text(), etiquetas),
+                                      RellenarEtiquetas(MemoText(mmoEmailMensaje), etiquetas), FRutasPDF,
+                                      edtEmailCopia->text().trimmed(), error);
         }
         if (!enviado) {
             // The dialog stays open with what was typed and its attachments, to try again.
@@ -351,6 +357,22 @@ QString TextoFalloEnvio(const QString& AError)
     static const QString prefijoServicio = QStringLiteral("Error al enviar email: ");
     const QString detalle = AError.startsWith(prefijoServicio) ? AError.mid(prefijoServicio.size()) : AError;
     return QStringLiteral("Fallo al enviar email: ") + detalle;
+}
+
+TEtiquetasEnvio TfEnviarDocumento::EtiquetasDelEnvio() const
+{
+    TEtiquetasEnvio e;
+    e.Empresa = dmgMain->CurrentCompanyName;
+    e.Documento = FDocumento;
+    e.Fecha = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // The name of the first recipient when the address carries one; the service itself
+    // refuses broken addresses with its own message.
+    try {
+        e.Nombre = ParseAddressList(edtEmailDestino->text()).value(0).Name;
+    } catch (const EMailAddressError&) {
+        e.Nombre.clear();
+    }
+    return e;
 }
 
 void TfEnviarDocumento::btnConfigurarClick()

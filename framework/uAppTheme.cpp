@@ -24,6 +24,8 @@ bool IsStandaloneEdit(const QLineEdit* edit)
     return !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent);
 }
 
+bool EsClaro(const QColor& fondo) { return fondo.lightness() >= 128; }
+
 }  // namespace
 
 void TAppTheme::MapWindowsFonts()
@@ -46,11 +48,15 @@ void TAppTheme::ApplyToForm(QWidget* AForm)
     QFont font = AForm->font();
     font.setFamily(QStringLiteral("Segoe UI"));
     AForm->setFont(font);
+    // The dark grey text goes only on light backgrounds: under a dark desktop palette the
+    // palette's own light text stays, so nothing reads dark on dark.
+    const QColor texto(51, 51, 51);
     QPalette palette = AForm->palette();
-    palette.setColor(QPalette::WindowText, QColor(51, 51, 51));
-    palette.setColor(QPalette::Text, QColor(51, 51, 51));
-    if (QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
-        palette.setColor(QPalette::Window, QColor(230, 230, 230));
+    const bool windows =
+        QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    if (windows) palette.setColor(QPalette::Window, QColor(230, 230, 230));
+    if (EsClaro(palette.color(QPalette::Window))) palette.setColor(QPalette::WindowText, texto);
+    if (EsClaro(palette.color(QPalette::Base))) palette.setColor(QPalette::Text, texto);
     AForm->setPalette(palette);
 }
 

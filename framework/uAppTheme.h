@@ -11,8 +11,9 @@ class QWidget;
 
 class TAppTheme {
 public:
-    // Font "Segoe UI" (mapped to an installed family where it is missing) in 0x333333; the
-    // light grey background only under the plain "Windows" style.
+    // Font "Segoe UI" (mapped to an installed family where it is missing) in 0x333333 where
+    // the background is light (a dark palette keeps its light text); the light grey
+    // background only under the plain "Windows" style.
     static void ApplyToForm(QWidget* AForm);
     // Every single-line edit of the form turns what is typed into upper case, except those
     // whose names say they hold mail addresses, passwords, notes and the like, and except on

@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,13 +26,24 @@ QString FormatCell(const QVariant& v, const QString& dateFormat)
         return text;
     }
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QTime: return FormatHora(v.toTime());
+    case QMetaType::QDateTime: return FormatFechaHora(v.toDateTime());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return v.toString();
     }
 }
 
 bool IsNumberField(TFieldType t) { return t == TFieldType::Integer || t == TFieldType::Float; }
+
+}  // namespace
+
+int TitleWidth(const QHeaderView& header, const QString& title)
+{
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    return header.fontMetrics().horizontalAdvance(title) + 2 * margin + 4;
+}
+
+namespace {
 
 }  // namespace
 
@@ -185,7 +198,10 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view->verticalHeader()->setFixedWidth(GridIndicatorWidth);
-    for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
+    // A column's width is its least: its title shows whole in the installed font, which may be
+    // wider than the one the width was chosen for.
+    for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i)
+        view->setColumnWidth(i, std::max(model->Columns()[i].Width, TitleWidth(*view->horizontalHeader(), model->Columns()[i].Title)));
 
     // The dataset's current row shows as the selected row...
     const auto follow = [view, dataSet] {

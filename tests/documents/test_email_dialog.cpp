@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDate>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,8 @@ TEST_F(EnviarDocumentoTest, SendChecksThenSendsAndCloses)
     ui->Clear();
     ui->AutoAcknowledgeMessages = true;
     frm->InitData(QString(), QStringLiteral("ana@cliente.test"), QStringLiteral("luis@cliente.test"), QString(), QString());
+    frm->edtEmailAsunto->setText(frm->edtEmailAsunto->text() + QStringLiteral(" ({fecha})"));
+    dm->CurrentCompanyName = QStringLiteral("Panadería Sol");
     EXPECT_TRUE(frm->btnEnviar->isEnabled());
     frm->btnEnviarClick();
     EXPECT_EQ(frm->ModalResult(), mrOk);
@@ -241,8 +244,10 @@ TEST_F(EnviarDocumentoTest, SendChecksThenSendsAndCloses)
     const QList<QJsonObject> messages = smtp->Messages();
     ASSERT_EQ(messages.size(), 2);
     const QJsonObject first = messages[0];
+    // The tags arrive filled in: the company, the date of the send.
     EXPECT_EQ(first.value(QStringLiteral("headers")).toObject().value(QStringLiteral("subject")).toString(),
-              QStringLiteral("Envío de documento de {empresa} - Ref: Pedido_123"));
+              QStringLiteral("Envío de documento de Panadería Sol - Ref: Pedido_123 (%1)")
+                  .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_EQ(first.value(QStringLiteral("headers")).toObject().value(QStringLiteral("cc")).toString(), QString())
         << "the CCO field is a blind copy";
     EXPECT_TRUE(first.value(QStringLiteral("rcpt_tos")).toArray().contains(QStringLiteral("luis@cliente.test")));
