@@ -67,9 +67,7 @@ void GreyItalic(QLabel* l)
     QFont f = l->font();
     f.setItalic(true);
     l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Gris);
-    l->setPalette(p);
+    TAppTheme::SetTextColor(l, Gris);
 }
 
 // Binds a user id given as text: an integer when it is one, NULL when there is none.
@@ -271,9 +269,7 @@ void TfrmConfigEnvioEditor::SetProbado(int AState, const QString& AText, const Q
 {
     FProbadoState = AState;
     lblProbadoInfo->setText(AText);
-    QPalette p = lblProbadoInfo->palette();
-    p.setColor(QPalette::WindowText, AColor);
-    lblProbadoInfo->setPalette(p);
+    TAppTheme::SetTextColor(lblProbadoInfo, AColor);
 }
 
 // ---- showing -----------------------------------------------------------------------------------

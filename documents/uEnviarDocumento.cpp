@@ -107,9 +107,7 @@ void TfEnviarDocumento::BuildControls()
 
     lblAdjunto = Named<QLabel>(this, QStringLiteral("lblAdjunto"), QStringLiteral("Adjunto: documento.pdf"));
     lblAdjunto->setFont(bold);
-    QPalette navy = lblAdjunto->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblAdjunto->setPalette(navy);
+    TAppTheme::SetTextColor(lblAdjunto, QColor(0, 0, 128));
     root->addWidget(lblAdjunto);
 
     pnlBottom = Named<QWidget>(this, QStringLiteral("pnlBottom"));

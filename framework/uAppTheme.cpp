@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +60,25 @@ void TAppTheme::ApplyToForm(QWidget* AForm)
     if (EsClaro(palette.color(QPalette::Window))) palette.setColor(QPalette::WindowText, texto);
     if (EsClaro(palette.color(QPalette::Base))) palette.setColor(QPalette::Text, texto);
     AForm->setPalette(palette);
+}
+
+QColor TAppTheme::LegibleOn(const QColor& AColor, const QColor& ABackground)
+{
+    // Lightness apart by this much reads well enough for the short texts these accents mark.
+    constexpr int Contraste = 90;
+    if (std::abs(AColor.lightness() - ABackground.lightness()) >= Contraste) return AColor;
+    const int l = EsClaro(ABackground) ? std::min(255 - AColor.lightness(), ABackground.lightness() - Contraste)
+                                       : std::max(255 - AColor.lightness(), ABackground.lightness() + Contraste);
+    return QColor::fromHsl(AColor.hslHue(), AColor.hslSaturation(), std::clamp(l, 0, 255));
+}
+
+void TAppTheme::SetTextColor(QWidget* AControl, const QColor& AColor)
+{
+    if (!AControl) return;
+    QPalette p = AControl->palette();
+    p.setColor(QPalette::WindowText, LegibleOn(AColor, p.color(AControl->backgroundRole())));
+    p.setColor(QPalette::ButtonText, LegibleOn(AColor, p.color(QPalette::Button)));
+    AControl->setPalette(p);
 }
 
 bool TAppTheme::IsUpperCaseExcludedForm(const QString& className)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QValidator>
 
+class QColor;
 class QLineEdit;
 class QWidget;
 
@@ -30,6 +31,11 @@ public:
     static bool IsUpperCaseEdit(const QLineEdit* edit);
     // Maps the Windows font names the screens ask for to installed families.
     static void MapWindowsFonts();
+    // Gives a control an accent text colour (navy, grey, green, red...) that reads on the
+    // background it stands on: under a dark palette a dark accent turns into its light shade.
+    static void SetTextColor(QWidget* AControl, const QColor& AColor);
+    // The accent colour as it reads on the given background.
+    static QColor LegibleOn(const QColor& AColor, const QColor& ABackground);
 };
 
 // Turns typed text into upper case as it is typed, then lets the edit's own validator (if it

@@ -212,7 +212,7 @@ void TDBGrid::SetColumns(std::vector<TGridColumn> columns)
     setModel(FModel);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (int i = 0; i < static_cast<int>(FColumns.size()); ++i) setColumnWidth(i, FColumns[i].Width);
+    SetColumnWidths(this, FColumns);
     // The dataset's current row is the grid's, both ways.
     auto alive = std::make_shared<bool>(true);
     const int listener = ds->AddListener([this, ds, alive](TDataChange change) {

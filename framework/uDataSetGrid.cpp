@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <memory>
 
+void SetColumnWidths(QTableView* view, const std::vector<TGridColumn>& columns)
+{
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        view->setColumnWidth(i, std::max(columns[i].Width, TitleWidth(*view->horizontalHeader(), columns[i].Title)));
+}
+
 namespace {
 
 QString FormatCell(const QVariant& v, const QString& dateFormat)
@@ -198,10 +204,7 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view->verticalHeader()->setFixedWidth(GridIndicatorWidth);
-    // A column's width is its least: its title shows whole in the installed font, which may be
-    // wider than the one the width was chosen for.
-    for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i)
-        view->setColumnWidth(i, std::max(model->Columns()[i].Width, TitleWidth(*view->horizontalHeader(), model->Columns()[i].Title)));
+    SetColumnWidths(view, model->Columns());
 
     // The dataset's current row shows as the selected row...
     const auto follow = [view, dataSet] {
