@@ -36,11 +36,31 @@ void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a, int AOr
     frm.FormShow();
 }
 
-// The list on the order `id`, as a click on its row leaves it.
-void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id)
+// Why an order is not in the list: none with that id, one of another workshop than the one
+// asked for, or one the search leaves out.
+QString MotivoOrdenNoListada(int id, const TPlanificadorArgs& a)
 {
-    if (!frm.FQryMain->Locate(QStringLiteral("id"), id))
-        throw Exception(QStringLiteral("No hay orden de fabricación con id %1").arg(id));
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryOrden"));
+    q.SetSQL(QStringLiteral("SELECT e.id_obrador, o.nombre FROM ob_elaboraciones e LEFT JOIN ge_obradores o ON o.id = e.id_obrador "
+                            "WHERE e.id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+    q.Open();
+    if (q.IsEmpty()) return QStringLiteral("No hay orden de fabricación con id %1").arg(id);
+    const std::optional<int> obrador = Obrador(a);
+    if (obrador && q.Fields(0).AsInteger() != *obrador) {
+        const QString nombre = q.Fields(1).AsString();
+        return QStringLiteral("La orden de fabricación %1 pertenece a otro obrador (%2), no al obrador %3")
+            .arg(id)
+            .arg(nombre.isEmpty() ? QString::number(q.Fields(0).AsInteger()) : nombre)
+            .arg(*obrador);
+    }
+    return QStringLiteral("La orden de fabricación %1 no aparece en la lista con la búsqueda indicada").arg(id);
+}
+
+// The list on the order `id`, as a click on its row leaves it.
+void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id, const TPlanificadorArgs& a)
+{
+    if (!frm.FQryMain->Locate(QStringLiteral("id"), id)) throw Exception(MotivoOrdenNoListada(id, a));
 }
 
 bool ExisteOrden(int id)
@@ -78,7 +98,7 @@ int RunArbolOrden(const TPlanificadorArgs& a)
 {
     TfrmOrdenesFabricacion frm(nullptr);
     AbrirLista(frm, a, a.Ordenes.Id);
-    SeleccionarOrden(frm, a.Ordenes.Id);   // the list holds that order alone: its tree is shown
+    SeleccionarOrden(frm, a.Ordenes.Id, a);   // the list holds that order alone: its tree is shown
     PrintTreeNodes(frm.tvListPreview);
     return 0;
 }
@@ -87,7 +107,7 @@ int RunAnularOrden(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 {
     TfrmOrdenesFabricacion frm(nullptr);
     AbrirLista(frm, a, a.Ordenes.Id);
-    SeleccionarOrden(frm, a.Ordenes.Id);
+    SeleccionarOrden(frm, a.Ordenes.Id, a);
     frm.btnDeleteClick();   // the question is answered Yes
     if (!ExisteOrden(a.Ordenes.Id)) return 0;
     // The list refused (a finished order) or the delete failed: its plain message says why.

@@ -60,15 +60,12 @@ int RunTrazar(const TPlanificadorArgs& a, TConsoleInteraction& ui)
             ExportReportToPdf(report, a.Trazar.Pdf);
         }
         if (!a.Trazar.Xlsx.isEmpty()) {
-            TXlsxTable tabla;
-            tabla.SheetName = TituloInformeTrazabilidad();
-            tabla.Titles = CabeceraLineasTraza();
-            for (const QVariantList& linea : lineas) {
-                QVariantList fila;
-                for (const QVariant& v : linea) fila << (v.typeId() == QMetaType::QDate ? QVariant(ScriptText(v)) : v);
-                tabla.Rows.push_back(std::move(fila));
-            }
-            WriteXlsxTable(a.Trazar.Xlsx, tabla);
+            TXlsxSheetSource hoja;
+            hoja.SheetName = TituloInformeTrazabilidad();
+            hoja.Titles = CabeceraLineasTraza();
+            hoja.RowCount = static_cast<int>(lineas.size());
+            hoja.Value = [&lineas](int fila, int columna) { return lineas[fila].value(columna); };
+            GuardarHojaXlsx(a.Trazar.Xlsx, hoja);
         }
         return 0;
     });

@@ -329,7 +329,7 @@ CREATE TABLE ge_config_envio (
   tpl_email_asunto VARCHAR(300) NULL,
   tpl_email_cuerpo TEXT NULL,
   tpl_wa_mensaje TEXT NULL,
-  firma_html TEXT NULL,
+  firma_html LONGTEXT NULL,
   activo TINYINT NOT NULL DEFAULT 1,
   id_user_creator INT NULL,
   id_user_update INT NULL,

@@ -414,24 +414,13 @@ void TfrmPrintOptions::ExportarGridExcel()
         default: return model->DisplayText(row, column.Column);
         }
     };
-    // The workbook is written under the temporary name beside the file and renamed over it
-    // only when whole.
-    QString temporal;
-    const auto fallo = [&](const Exception& e) {
-        QString motivo = e.Message();
-        if (!temporal.isEmpty()) motivo.replace(temporal, file);   // the person chose the file, not the temporary one
-        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + motivo);
-    };
     try {
-        TArchivoSalida salida(file);
-        temporal = salida.RutaTemporal();
-        WriteXlsxSheet(temporal, sheet);
-        salida.Confirmar();
+        GuardarHojaXlsx(file, sheet);
     } catch (const EXlsxError& e) {
-        fallo(e);
+        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + e.Message());
         return;
     } catch (const EArchivoSalida& e) {
-        fallo(e);
+        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + e.Message());
         return;
     }
     UI().ShowInformation(QStringLiteral("Los datos se han exportado correctamente a Excel."));

@@ -1,4 +1,5 @@
 #include "uXlsxWriter.h"
+#include "uArchivoSalida.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -172,4 +173,17 @@ void WriteXlsxSheet(const QString& AFileName, const TXlsxSheetSource& ASource)
         Check(worksheet_set_column(sheet, c, c, std::clamp(widths[c] + 2, 8, 80), nullptr), AFileName);
 
     Check(workbook_close(workbook.release()), AFileName);
+}
+
+void GuardarHojaXlsx(const QString& AFileName, const TXlsxSheetSource& ASource)
+{
+    TArchivoSalida salida(AFileName);
+    try {
+        WriteXlsxSheet(salida.RutaTemporal(), ASource);
+    } catch (const EXlsxError& e) {
+        QString motivo = e.Message();
+        motivo.replace(salida.RutaTemporal(), AFileName);   // the person chose the file, not the temporary one
+        throw EXlsxError(motivo);
+    }
+    salida.Confirmar();
 }

@@ -34,3 +34,8 @@ QString ValidSheetName(const QString& AName);
 
 // Raises EXlsxError, with the library's reason, when the workbook cannot be written.
 void WriteXlsxSheet(const QString& AFileName, const TXlsxSheetSource& ASource);
+
+// The same, written whole or not at all: under a temporary name beside the file, renamed over
+// it only when complete (the previous file stays on any failure). Errors name the file, never
+// the temporary one; raises EXlsxError or EArchivoSalida.
+void GuardarHojaXlsx(const QString& AFileName, const TXlsxSheetSource& ASource);

@@ -2,6 +2,7 @@
 #include "dmg_Main.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
+#include "uAppTheme.h"
 #include "uDataSetGrid.h"
 #include "uDbErrorHandler.h"
 #include "uDbQuery.h"
@@ -25,13 +26,7 @@ namespace {
 
 const QString CampoEstado = QStringLiteral("estado_nombre");
 
-void TextoMarino(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    w->setPalette(p);
-}
+void TextoMarino(QWidget* w) { TAppTheme::SetTextColor(w, QColor(0, 0, 128)); }
 
 }  // namespace
 
@@ -161,7 +156,7 @@ void TfrmOrdenesFabricacion::DefinirColumnas()
     auto* model = qobject_cast<TDataSetTableModel*>(dbGridMain->model());
     if (!model) return;
     model->SetColumns(FGridColumns);
-    for (int i = 0; i < static_cast<int>(FGridColumns.size()); ++i) dbGridMain->setColumnWidth(i, FGridColumns[i].Width);
+    SetColumnWidths(dbGridMain, FGridColumns);
 }
 
 void TfrmOrdenesFabricacion::QryMainAfterScroll()

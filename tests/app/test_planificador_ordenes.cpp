@@ -210,6 +210,15 @@ TEST_F(PlanificadorOrdenesTest, OrdenPrintsThePreviewTree)
     const TProgramRun ninguna = Run({"orden", "99"});
     EXPECT_EQ(ninguna.ExitCode, 1);
     EXPECT_EQ(ninguna.Err, QStringLiteral("ERROR: No hay orden de fabricación con id 99\n"));
+
+    // An order that exists, left out by the workshop or the search asked for: said so.
+    const TProgramRun otroObrador = Run({"--obrador", "2", "orden", "1"});
+    EXPECT_EQ(otroObrador.ExitCode, 1);
+    EXPECT_EQ(otroObrador.Err,
+              QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
+    EXPECT_EQ(Run({"--obrador", "2", "anular-orden", "1"}).Err,
+              QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 1")), 1);
 }
 
 TEST_F(PlanificadorOrdenesTest, AnularOrdenDeletesAnUnfinishedOrderAndRefusesAFinishedOne)

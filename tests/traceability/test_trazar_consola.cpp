@@ -55,7 +55,8 @@ TEST_F(TrazarConsolaTest, LotePrintsOneLinePerObjectAndWritesTheReportAndTheSpre
     EXPECT_TRUE(hoja.Cells.value("A1").Bold);
     EXPECT_EQ(hoja.Cells.value("B8").Value, "601");
     EXPECT_EQ(hoja.Cells.value("B8").Kind, "n");
-    EXPECT_EQ(hoja.Cells.value("D8").Value, "2026-03-10");
+    EXPECT_EQ(hoja.Cells.value("D8").Value, "46091") << "2026-03-10 as a real date cell";
+    EXPECT_EQ(hoja.Cells.value("D8").Format, "dd/mm/yyyy");
     EXPECT_EQ(hoja.Cells.value("A9").Value, "materia_prima");
     EXPECT_FALSE(hoja.Cells.contains("A10"));
 }
