@@ -6,6 +6,7 @@
 #include "uExceptions.h"
 #include "uFormat.h"
 #include "uCodigosPlan.h"
+#include "uDbErrorHandler.h"
 #include "uTransaccion.h"
 #include "uUserInteraction.h"
 
@@ -334,9 +335,7 @@ void TfrmPlanificacionMasasProduccion::btnGuardarPlanClick()
             // The guard has rolled everything back; the plan in memory is as it was, so the
             // user can correct it and save again.
             copia.Restaurar();
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            UI().ShowError(QStringLiteral("Error al guardar la planificación de fabricación: ") +
-                           (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
+            UI().ShowError(QStringLiteral("Error al guardar la planificación de fabricación: ") + DbErrorText(e));
             return;
         }
         if (guardado) break;

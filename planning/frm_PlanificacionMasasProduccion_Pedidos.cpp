@@ -5,6 +5,7 @@
 #include "uArchivoSalida.h"
 #include "uArchivoTexto.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "uDbErrorHandler.h"
 #include "uDeficit.h"
 #include "uExceptions.h"
 #include "uFormat.h"
@@ -345,7 +346,7 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
         });
         FLotesPropios.insert(lotesNuevos.begin(), lotesNuevos.end());
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Error al generar lotes y stock envasado: ") + e.Message());
+        throw Exception(QStringLiteral("Error al generar lotes y stock envasado: ") + DbErrorText(e));
     }
 
     for (const auto& [fila, codigo] : creados) {

@@ -124,7 +124,8 @@ void Totalizar(TResultadoTraza& R)
         if (n.Tipo == TTipoTraza::Albaran && !n.Lugar.isEmpty()) clientes.insert(n.Lugar);
     });
     R.Ordenes = static_cast<int>(ordenes.size());
-    for (const auto& [id, n] : stock) {
+    for (const auto& fila : stock) {
+        const TNodoTraza* n = fila.second;   // named: clang 14 cannot capture a structured binding in a lambda
         auto it = std::find_if(R.Stock.begin(), R.Stock.end(),
                                [&](const TTotalStock& t) { return t.Estado == n->Estado && t.Almacen == n->Lugar; });
         if (it == R.Stock.end()) it = R.Stock.insert(R.Stock.end(), TTotalStock{n->Estado, n->Lugar, 0, 0});

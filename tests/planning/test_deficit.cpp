@@ -361,10 +361,11 @@ TEST_F(DeficitTest, AFailingRecipeIsRolledBackWholeAndStopsTheRun)
         frm->btnGenerarTodosLotesClick();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Error al generar lotes y stock envasado: almacén bloqueado\r\n"
+        EXPECT_EQ(e.Message(), QStringLiteral("Error al generar lotes y stock envasado: Ha ocurrido un error inesperado al "
+                                              "procesar la operación en la base de datos.\r\nalmacén bloqueado\r\n"
                                               "Antes del error se crearon y quedan guardados 1 lote(s) con stock envasado "
                                               "PENDIENTE de 1 receta(s), marcadas \"LOTES CREADOS\"."))
-            << "what was committed before the failure is reported";
+            << "what was committed before the failure is reported: " << e.Message().toStdString();
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(id_receta ORDER BY id) FROM ge_lotes")).toString(), QStringLiteral("10"))
         << "Alfa committed, Gamma rolled back whole";

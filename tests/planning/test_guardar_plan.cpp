@@ -297,7 +297,8 @@ TEST_F(GuardarPlanTest, FailureHalfWayRollsEverythingBackAndKeepsThePlan)
     ASSERT_EQ(ui->Requests().size(), 2) << "neither success nor sheet";
     EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Error);
     EXPECT_TRUE(ui->Requests()[1].Text.startsWith(QStringLiteral("Error al guardar la planificación de fabricación: ")));
-    EXPECT_TRUE(ui->Requests()[1].Text.contains(QStringLiteral("fk_lotes_articulos"))) << ui->Requests()[1].Text.toStdString();
+    EXPECT_TRUE(ui->Requests()[1].Text.contains(QStringLiteral("hace referencia a un elemento")))
+        << "the server's reason, in Spanish: " << ui->Requests()[1].Text.toStdString();
     NadaEscrito();
     EXPECT_FALSE(dm->dbConn->InTransaction());
     EXPECT_EQ(Foto(), antes);
