@@ -27,6 +27,7 @@ public:
     QLabel* lblPreviewTitle;
     QTreeWidget* tvListPreview;
     QPushButton* btnEditarArticulosDesdeLista;
+    QPushButton* btnEtiquetas;
 
     // ---- handlers and operations -------------------------------------------------------------
     void FormShow() override;
@@ -40,6 +41,8 @@ public:
     void MostrarArbolOrden(const QString& AElaboracionId);
     void btnMonitorLiveClick();
     void btnEditarArticulosDesdeListaClick();
+    // The labels of the selected orders' packaged stock (the current order when none is selected).
+    void btnEtiquetasClick();
 
 private:
     void CreateListComponents();

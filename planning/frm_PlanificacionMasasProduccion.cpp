@@ -5,6 +5,7 @@
 #include "uExceptions.h"
 #include "uFormat.h"
 #include "uGuards.h"
+#include "uImprimirEtiquetas.h"
 #include "uPlanRules.h"
 #include "uUserInteraction.h"
 
@@ -341,6 +342,8 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     for (QPushButton* b : {btnGuardarPlan, btnVerInforme, btnVerOrdenesFabricacion, btnGenerarLoteReceta,
                            btnGenerarTodosLotes, btnExportar, btnCerrar})
         footer->addWidget(b);
+    btnEtiquetas = NewButton(pnlFooter, QStringLiteral("btnEtiquetas"), QStringLiteral(" Etiquetas"));
+    footer->insertWidget(footer->indexOf(btnVerOrdenesFabricacion) + 1, btnEtiquetas);
     root->addWidget(pnlFooter);
 
     // Nested panels keep narrow margins, so that the work area fits the window's size.
@@ -394,6 +397,7 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
     connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
     connect(btnVerOrdenesFabricacion, &QPushButton::clicked, this, on(&T::btnVerOrdenesFabricacionClick));
+    connect(btnEtiquetas, &QPushButton::clicked, this, on(&T::btnEtiquetasClick));
 }
 
 namespace {
@@ -588,6 +592,22 @@ void TfrmPlanificacionMasasProduccion::btnCerrarClick() { close(); }
 void TfrmPlanificacionMasasProduccion::btnVerOrdenesFabricacionClick()
 {
     if (AbrirOrdenesFabricacion) AbrirOrdenesFabricacion(this);
+}
+
+void TfrmPlanificacionMasasProduccion::btnEtiquetasClick()
+{
+    // The save wrote (or reused) one batch per flavour code on the batch date.
+    QStringList codigos;
+    for (const auto& masa : FPlan->Masas)
+        for (const auto& sabor : masa->Sabores)
+            if (!sabor->LoteCodigo.isEmpty()) codigos << sabor->LoteCodigo;
+    const QDate fecha = dtpFechaLote->date();
+    const std::vector<TEtiquetaStock> filas = CargarEtiquetasLotes(codigos, fecha);
+    if (filas.empty()) {
+        UI().ShowInformation(QStringLiteral("Guarde la planificación antes de imprimir las etiquetas de sus lotes."));
+        return;
+    }
+    ImprimirEtiquetas(this, filas, QStringLiteral("Etiquetas_Planificacion_") + fecha.toString(QStringLiteral("yyyyMMdd")));
 }
 
 // ---- catalogs -------------------------------------------------------------------------------

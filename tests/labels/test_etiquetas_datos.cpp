@@ -1,5 +1,12 @@
 #include "DbFixture.h"
+#include "ReportSupport.h"
+#include "TempDir.h"
+#include "frm_PrintOptions.h"
+#include "uControls.h"
 #include "uEtiquetasDatos.h"
+#include "uEtiquetasInforme.h"
+#include "uImprimirEtiquetas.h"
+#include "uUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +134,71 @@ TEST_F(EtiquetasDbTest, TheCompanyIsTheOneTheProgramWorksForElseTheFirstActive)
     EXPECT_EQ(NombreEmpresaEtiquetas(), QStringLiteral("Pastelería del Norte"));
     dm->CurrentCompanyName = QStringLiteral("Obrador Central");
     EXPECT_EQ(NombreEmpresaEtiquetas(), QStringLiteral("Obrador Central"));
+}
+
+// The scripted planner of one test.
+class PlannerScript {
+public:
+    PlannerScript() : ui(new TScriptedUserInteraction), previous(SetUserInteraction(std::unique_ptr<TUserInteraction>(ui))) {}
+    ~PlannerScript() { SetUserInteraction(std::move(previous)); }
+    TScriptedUserInteraction* ui;
+    std::unique_ptr<TUserInteraction> previous;
+};
+
+TEST_F(EtiquetasDbTest, PrintingWarnsAsksTheLabelsPerRowAndPrintsInTheFormatChosenInThePrintOptions)
+{
+    Exec(QStringLiteral("UPDATE ge_stock_envasado SET cantidad_unidades = 400 WHERE id = 10"));
+    TempDir dir;
+    const QString pdf = dir.Path(QStringLiteral("etiquetas.pdf"));
+    PlannerScript script;
+    TScriptedUserInteraction& ui = *script.ui;
+    ui.Expect(mrOk);                          // the articles without shelf life
+    ui.Expect(mrOk, QStringLiteral("0"));     // one label per unit...
+    ui.Expect(mrNo);                          // ...are 445: one per stock row instead
+    ui.Expect(mrOk, pdf);                     // the print options' PDF save dialog
+    ui.Expect(mrOk);                          // "Reporte exportado correctamente a PDF."
+    ui.Expect(mrOk);                          // the print options dialog closes
+    QStringList formatos;
+    ui.OnShowModal = [&](QWidget* window) {
+        auto* opciones = qobject_cast<TfrmPrintOptions*>(window);
+        ASSERT_NE(opciones, nullptr);
+        for (int i = 0; i < opciones->cbbFormato->count(); ++i) formatos << opciones->cbbFormato->itemText(i);
+        EXPECT_FALSE(opciones->pnlFormatSelector->isHidden());
+        opciones->cbbFormato->setCurrentIndex(1);
+        opciones->cbbFormatoChange();
+        opciones->btnPDFClick();
+    };
+    ImprimirEtiquetas(nullptr, CargarEtiquetasOrdenes({50}), QStringLiteral("Etiquetas_Orden_50"));
+
+    EXPECT_TRUE(ui.Unexpected().isEmpty()) << ui.Unexpected().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ui.Requests().size(), 6);
+    EXPECT_EQ(ui.Requests()[0].MessageKind, TMessageKind::Warning);
+    EXPECT_TRUE(ui.Requests()[0].Text.contains(QStringLiteral("• Sin vida útil")));
+    EXPECT_EQ(ui.Requests()[1].Kind, TRequestKind::InputQuery);
+    EXPECT_TRUE(ui.Requests()[2].Text.contains(QStringLiteral("445 etiquetas"))) << ui.Requests()[2].Text.toStdString();
+    EXPECT_EQ(formatos, NombresFormatosEtiqueta());
+    EXPECT_EQ(PdfPages(pdf).size(), 3) << "one roll label per stock row";
+    EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("283 x 142 pts")));
+}
+
+TEST_F(EtiquetasDbTest, NothingIsPrintedWithoutStockOrWhenThePlannerCancelsOrAnswersNonsense)
+{
+    PlannerScript script;
+    TScriptedUserInteraction& ui = *script.ui;
+    ui.Expect(mrOk);
+    ImprimirEtiquetas(nullptr, {}, QStringLiteral("x"));
+    ASSERT_EQ(ui.Requests().size(), 1);
+    EXPECT_EQ(ui.Requests()[0].Text, QStringLiteral("No hay stock envasado que etiquetar."));
+
+    for (const auto& [resultado, valor, mensajes] : {std::tuple{mrCancel, QString(), 0}, std::tuple{mrOk, QStringLiteral("dos"), 1},
+                                                     std::tuple{mrOk, QStringLiteral("-1"), 1}}) {
+        ui.Clear();
+        ui.Expect(resultado, valor);
+        if (mensajes) ui.Expect(mrOk);
+        ImprimirEtiquetas(nullptr, CargarEtiquetasOrdenes({51}), QStringLiteral("x"));
+        EXPECT_TRUE(ui.Unexpected().isEmpty()) << valor.toStdString();
+        EXPECT_EQ(ui.Requests().size(), 1 + mensajes) << "no print options dialog after " << valor.toStdString();
+    }
 }
 
 }  // namespace
