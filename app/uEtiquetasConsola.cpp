@@ -7,7 +7,6 @@
 #include "uExceptions.h"
 #include "uImprimirEtiquetas.h"
 #include "uOrdenesArgs.h"
-#include "uReportModel.h"
 
 #include <QScopeGuard>
 
@@ -21,16 +20,9 @@ int RunEtiquetas(const TOrdenesArgs& a, TConsoleInteraction& ui)
     if (!sinVida.isEmpty())
         Err(QStringLiteral("Artículos sin vida útil (etiquetas sin fecha): ") + sinVida.join(QStringLiteral(", ")));
     const qint64 total = NumeroEtiquetas(filas, 0);
-    if (total > MaxEtiquetasImpresion)
-        throw Exception(QStringLiteral("Son %1 etiquetas; una impresión admite como mucho %2.").arg(total).arg(MaxEtiquetasImpresion));
+    if (const QString exceso = ExcesoEtiquetas(total); !exceso.isEmpty()) throw Exception(exceso);
 
     // As a planner does it: the print options dialog, the format chosen there, then "PDF".
-    const std::vector<TEtiquetaStock> etiquetas = EtiquetasAImprimir(filas, 0);
-    const QString empresa = NombreEmpresaEtiquetas();
-    TReport informe;
-    const QString nombre = QStringLiteral("Etiquetas_Orden_%1").arg(a.Id);
-    informe.ReportOptions.Name = nombre;
-    ConstruirInformeEtiquetas(informe, etiquetas, empresa, TFormatoEtiqueta::A4);
     const TFormatoEtiqueta formato = FormatoEtiquetaDeNombre(a.Formato).value_or(TFormatoEtiqueta::A4);
     bool escrito = false;
     ui.OnShowModal = [&](QWidget* window) -> int {
@@ -44,14 +36,8 @@ int RunEtiquetas(const TOrdenesArgs& a, TConsoleInteraction& ui)
         return opciones->ModalResult();
     };
     const auto clear = qScopeGuard([&ui] { ui.OnShowModal = {}; });
-    TfrmPrintOptions::ShowOptions(nullptr, &informe, nullptr, nombre, QString(), QString(), 1, nullptr, nullptr,
-                                  QStringLiteral("ETIQUETA_PRODUCTO"), 1, 0,
-                                  [&](const QString& f) {
-                                      if (const auto elegido = FormatoEtiquetaDeNombre(f))
-                                          ConstruirInformeEtiquetas(informe, etiquetas, empresa, *elegido);
-                                  },
-                                  NombresFormatosEtiqueta());
+    OpcionesImpresionEtiquetas(nullptr, EtiquetasAImprimir(filas, 0), QStringLiteral("Etiquetas_Orden_%1").arg(a.Id));
     if (!escrito) throw Exception(QStringLiteral("No se escribió el PDF de etiquetas %1").arg(a.Pdf));
-    Out(QStringLiteral("%1 etiquetas en %2").arg(etiquetas.size()).arg(a.Pdf));
+    Out(QStringLiteral("%1 etiquetas en %2").arg(total).arg(a.Pdf));
     return 0;
 }

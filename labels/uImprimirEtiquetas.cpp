@@ -37,6 +37,12 @@ std::optional<int> PreguntarEtiquetasPorFila(const std::vector<TEtiquetaStock>& 
 
 }  // namespace
 
+QString ExcesoEtiquetas(qint64 ATotal)
+{
+    if (ATotal <= MaxEtiquetasImpresion) return {};
+    return QStringLiteral("Son %1 etiquetas; una impresión admite como mucho %2.").arg(ATotal).arg(MaxEtiquetasImpresion);
+}
+
 void ImprimirEtiquetas(QWidget* AOwner, const std::vector<TEtiquetaStock>& AFilas, const QString& ANombre)
 {
     if (AFilas.empty()) {
@@ -47,19 +53,22 @@ void ImprimirEtiquetas(QWidget* AOwner, const std::vector<TEtiquetaStock>& AFila
     if (!aviso.isEmpty()) UI().ShowWarning(aviso);
     const std::optional<int> porFila = PreguntarEtiquetasPorFila(AFilas);
     if (!porFila) return;
-    const qint64 total = NumeroEtiquetas(AFilas, *porFila);
-    if (total > MaxEtiquetasImpresion) {
-        UI().ShowError(QStringLiteral("Son %1 etiquetas; una impresión admite como mucho %2.").arg(total).arg(MaxEtiquetasImpresion));
+    if (const QString exceso = ExcesoEtiquetas(NumeroEtiquetas(AFilas, *porFila)); !exceso.isEmpty()) {
+        UI().ShowError(exceso);
         return;
     }
 
-    const std::vector<TEtiquetaStock> etiquetas = EtiquetasAImprimir(AFilas, *porFila);
+    OpcionesImpresionEtiquetas(AOwner, EtiquetasAImprimir(AFilas, *porFila), ANombre);
+}
+
+void OpcionesImpresionEtiquetas(QWidget* AOwner, const std::vector<TEtiquetaStock>& AEtiquetas, const QString& ANombre)
+{
     const QString empresa = NombreEmpresaEtiquetas();
     TReport informe;
     informe.ReportOptions.Name = ANombre;
-    ConstruirInformeEtiquetas(informe, etiquetas, empresa, TFormatoEtiqueta::A4);
+    ConstruirInformeEtiquetas(informe, AEtiquetas, empresa, TFormatoEtiqueta::A4);
     const auto cambiarFormato = [&](const QString& formato) {
-        if (const auto f = FormatoEtiquetaDeNombre(formato)) ConstruirInformeEtiquetas(informe, etiquetas, empresa, *f);
+        if (const auto f = FormatoEtiquetaDeNombre(formato)) ConstruirInformeEtiquetas(informe, AEtiquetas, empresa, *f);
     };
     TfrmPrintOptions::ShowOptions(AOwner, &informe, nullptr, ANombre, QString(), QString(), 1, nullptr, nullptr,
                                   QStringLiteral("ETIQUETA_PRODUCTO"), 1, 0, cambiarFormato, NombresFormatosEtiqueta());

@@ -11,7 +11,13 @@ class QWidget;
 inline constexpr qint64 EtiquetasSinPreguntar = 300;
 // No single printout holds more.
 inline constexpr qint64 MaxEtiquetasImpresion = 10000;
+// Why a printout of `ATotal` labels is refused; empty when it is not.
+QString ExcesoEtiquetas(qint64 ATotal);
 
 // `ANombre` names the output files. Nothing is printed when there are no rows or the planner
 // cancels.
 void ImprimirEtiquetas(QWidget* AOwner, const std::vector<TEtiquetaStock>& AFilas, const QString& ANombre);
+
+// The print options dialog on these labels, one per entry: laid out on the A4 sheet until the
+// roll is chosen in its format selector.
+void OpcionesImpresionEtiquetas(QWidget* AOwner, const std::vector<TEtiquetaStock>& AEtiquetas, const QString& ANombre);

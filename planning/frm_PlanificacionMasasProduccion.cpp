@@ -530,7 +530,7 @@ void TfrmPlanificacionMasasProduccion::MostrarPlan(QWidget* AOwner, int AEmpresa
 void TfrmPlanificacionMasasProduccion::SetModoControles(bool automatico)
 {
     const std::initializer_list<QWidget*> automaticos{chkSoloConDeficit, btnRecalcular, btnGenerarLoteReceta, btnGenerarTodosLotes};
-    const std::initializer_list<QWidget*> manuales{btnGuardarPlan, btnVerInforme};
+    const std::initializer_list<QWidget*> manuales{btnGuardarPlan, btnVerInforme, btnEtiquetas};
     // Hide before showing: the buttons of both modes at once would need a wider footer than
     // the window has, and the window would grow to make room.
     for (QWidget* w : automatico ? manuales : automaticos) w->setVisible(false);
