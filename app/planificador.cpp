@@ -3,6 +3,7 @@
 // no window; the planning itself is all the screen's.
 
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uConsola.h"
 #include "uExceptions.h"
@@ -150,6 +151,12 @@ int main(int argc, char** argv)
         std::fputs(PlanificadorUsage().toUtf8().constData(), stderr);
         return 2;
     }
+    try {
+        ComprobarSalidas(a);
+    } catch (const EArchivoSalida& e) {
+        Err(QStringLiteral("planificador: ") + e.Message());
+        return 2;
+    }
 
     PrepareHeadlessPlatform();
     QApplication app(argc, argv);
@@ -177,7 +184,7 @@ int main(int argc, char** argv)
         switch (a.Orden) {
         case TPlanificadorArgs::TOrden::Recetas:
             for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
-                Out(QStringLiteral("%1\t%2").arg(frm.cbbRecetaPlan->itemData(i).toInt()).arg(frm.cbbRecetaPlan->itemText(i)));
+                PrintTableLine({QString::number(frm.cbbRecetaPlan->itemData(i).toInt()), frm.cbbRecetaPlan->itemText(i)});
             break;
         case TPlanificadorArgs::TOrden::Plan:
             RunPlan(frm, a);

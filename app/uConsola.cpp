@@ -11,8 +11,17 @@
 #include <QTreeWidget>
 #include <cstdio>
 
-void Out(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void Err(const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+namespace {
+// Every byte, a NUL too: fputs would stop at one and glue the rest to the next line.
+void WriteLine(const QString& text, FILE* stream)
+{
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+}  // namespace
+
+void Out(const QString& text) { WriteLine(text, stdout); }
+void Err(const QString& text) { WriteLine(text, stderr); }
 QString ConsoleText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 int TConsoleInteraction::Message(TMessageKind kind, const QString&, const QString& text, TButtons buttons)
@@ -68,13 +77,38 @@ QString PlainNumber(const QVariant& v)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
+QString TableCell(const QString& text)
+{
+    QString cell;
+    cell.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': cell += QStringLiteral("\\\\"); break;
+        case '\0': cell += QStringLiteral("\\0"); break;
+        case '\t': cell += QStringLiteral("\\t"); break;
+        case '\r': cell += QStringLiteral("\\r"); break;
+        case '\n': cell += QStringLiteral("\\n"); break;
+        default: cell += c;
+        }
+    }
+    return cell;
+}
+
+void PrintTableLine(const QStringList& values)
+{
+    QStringList cells;
+    cells.reserve(values.size());
+    for (const QString& v : values) cells << TableCell(v);
+    Out(cells.join(QLatin1Char('\t')));
+}
+
 void PrintTable(TDataSet& table)
 {
-    Out(table.FieldNames().join(QLatin1Char('\t')));
+    PrintTableLine(table.FieldNames());
     for (int row = 0; row < table.RecordCount(); ++row) {
         QStringList cells;
         for (int f = 0; f < table.FieldCount(); ++f) cells << PlainNumber(table.ValueAt(row, f));
-        Out(cells.join(QLatin1Char('\t')));
+        PrintTableLine(cells);
     }
 }
 
@@ -103,11 +137,11 @@ void PrintGrid(const QTableView& grid)
         fields.push_back(data->FindField(name));
         names << name;
     }
-    Out(names.join(QLatin1Char('\t')));
+    PrintTableLine(names);
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
         for (const TField* field : fields) cells << (field ? ScriptText(data->ValueAt(row, field->Index())) : QString());
-        Out(cells.join(QLatin1Char('\t')));
+        PrintTableLine(cells);
     }
 }
 
@@ -116,6 +150,6 @@ void PrintTreeNodes(QTreeWidget* tree)
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         int level = 0;
         for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        Out(QString(2 * level, QLatin1Char(' ')) + (*it)->text(0));
+        Out(QString(2 * level, QLatin1Char(' ')) + TableCell((*it)->text(0)));
     }
 }

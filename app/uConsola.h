@@ -56,6 +56,11 @@ void SelectById(TComboBox* combo, int id, const QString& what);
 
 // Numbers for scripts: "." as decimal separator, no grouping, no trailing zeros.
 QString PlainNumber(const QVariant& v);
+// One value of a table line: backslash, NUL, tab, CR and LF written as \\, \0, \t, \r and \n
+// (as the MariaDB client's batch mode writes them), so that one record is always one line.
+QString TableCell(const QString& text);
+// The values escaped as TableCell does, separated by tabs, as one line.
+void PrintTableLine(const QStringList& values);
 // A header line of the field names, then one tab-separated line per row.
 void PrintTable(TDataSet& table);
 // A value for scripts: dates AAAA-MM-DD, times HH:MM:SS, numbers as PlainNumber, NULL empty.
@@ -63,5 +68,5 @@ QString ScriptText(const QVariant& v);
 // What a dataset grid shows: a header line of its columns' field names in the order shown,
 // then one tab-separated line per row in the grid's order.
 void PrintGrid(const QTableView& grid);
-// One line per node, two blanks of indent per level below the top.
+// One line per node, two blanks of indent per level below the top; texts escaped as TableCell does.
 void PrintTreeNodes(QTreeWidget* tree);

@@ -25,12 +25,23 @@ void ComprobarPerfil(int id)
         throw Exception(QStringLiteral("No hay perfil de envío con id %1").arg(id));
 }
 
+// A message body is a page or two of text: anything beyond this is a mistake (a log, an image,
+// /dev/zero) that would only be read into memory to be refused by the server.
+constexpr qint64 MaximoCuerpo = 1024 * 1024;
+
 QString LeerCuerpo(const QString& path)
 {
+    // Looked at before it is opened: a FIFO or a device could block or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw Exception(QStringLiteral("No se pudo leer el cuerpo del mensaje \"%1\": no es un archivo normal").arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("No se pudo leer el cuerpo del mensaje \"%1\": %2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(MaximoCuerpo + 1);   // the limit holds even if the file grows meanwhile
+    if (bytes.size() > MaximoCuerpo)
+        throw Exception(QStringLiteral("El cuerpo del mensaje \"%1\" ocupa más de 1 MB, el máximo para el texto de un "
+                                       "correo; envíelo como archivo adjunto.").arg(path));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }

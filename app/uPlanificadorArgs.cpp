@@ -115,6 +115,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
                 bool ok = false;
                 const double v = normal.toDouble(&ok);
                 if (!ok || !std::isfinite(v) || v < 0) throw TUsageError(QStringLiteral("--extra espera kilos: '%1'").arg(text));
+                if (ExtraFueraDeLimite(text)) throw TUsageError(QStringLiteral("%1: %2").arg(option, MensajeLimiteExtra(text)));
                 a.Extra = text;
             } else if (option == QLatin1String("--plantilla")) {
                 a.Plantilla = args.Value(option);
@@ -160,4 +161,12 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
         throw TUsageError(QStringLiteral("orden desconocida: %1").arg(orden));
     }
     return a;
+}
+
+QStringList ArchivosDeSalida(const TPlanificadorArgs& a)
+{
+    QStringList archivos;
+    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx, a.Ordenes.Pdf})
+        if (!ruta.isEmpty()) archivos << ruta;
+    return archivos;
 }

@@ -49,4 +49,6 @@ public:
 
 // Raises TUsageError for anything the interface does not allow.
 TPlanificadorArgs ParsePlanificadorArgs(const QStringList& args);
+// The files the run was asked to write (--informe, --pdf, --csv, --xlsx), in that order.
+QStringList ArchivosDeSalida(const TPlanificadorArgs& a);
 QString PlanificadorUsage();

@@ -3,10 +3,16 @@
 #include "frm_InformePlanificacionProduccion.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "frm_PrintOptions.h"
+#include "uArchivoSalida.h"
 #include "uConsola.h"
 #include "uPlanificadorArgs.h"
 
 #include <QScopeGuard>
+
+void ComprobarSalidas(const TPlanificadorArgs& a)
+{
+    for (const QString& ruta : ArchivosDeSalida(a)) ComprobarRutaSalida(ruta);
+}
 
 void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
 {

@@ -269,6 +269,16 @@ void TdmgMain::SynchronizeHelpFiles()
 
 // ---- batch codes --------------------------------------------------------------------------
 
+void TdmgMain::TomarNumeracionLotes()
+{
+    if (!dbConn->FirstInTransaction(QStringLiteral("numeracion_lotes"))) return;
+    // An upsert rather than an update: a database without the row (an older copy) still
+    // numbers safely, and takes the row from then on.
+    TDbQuery q(dbConn.get(), QStringLiteral("qryNumeracion"));
+    q.SetSQL(QStringLiteral("INSERT INTO ge_lotes_numeracion (id, usos) VALUES (1, 1) ON DUPLICATE KEY UPDATE usos = usos + 1"));
+    q.ExecSQL();
+}
+
 int TdmgMain::GetNextCodigoLote()
 {
     QString sql = QStringLiteral("SELECT COALESCE(MAX(codigo), 0) + 1 AS next_codigo FROM ge_lotes");
@@ -276,7 +286,7 @@ int TdmgMain::GetNextCodigoLote()
         // Whoever numbers batches inside a transaction holds the numbering until it ends, so
         // two planners never hand out the same code. The read is a locking one: it sees what
         // others committed while this transaction waited, not the transaction's snapshot.
-        dbConn->LockUntilTransactionEnds(QStringLiteral("pastelerias_codigo_lote"), NumeracionEsperaSegundos);
+        TomarNumeracionLotes();
         sql += QStringLiteral(" LOCK IN SHARE MODE");
     }
     // Its own query: called once per batch, the statement stays prepared between calls.

@@ -53,10 +53,13 @@ public:
     void SynchronizeHelpFiles();
 
     // Shared data services
-    // Inside a transaction, also takes the batch-numbering lock until the transaction ends
-    // (waiting up to NumeracionEsperaSegundos for another planner to finish).
-    static constexpr int NumeracionEsperaSegundos = 60;
+    // Inside a transaction, takes the batch numbering first (TomarNumeracionLotes).
     int GetNextCodigoLote();
+    // Holds the batch numbering until the open transaction ends: updates the one row of
+    // ge_lotes_numeracion, once per transaction. Another planner's transaction that numbers
+    // or checks codes waits for this one on a single server; on a Galera cluster the later of
+    // two such transactions fails at commit (a deadlock to the caller, who runs it again).
+    void TomarNumeracionLotes();
     void GuardarLote(int ACodigo, int AIdArticulo, int AIdObrador, const QDateTime& AFecha, const QString& AObservaciones);
     void GuardarLote(const QString& AIDLote, const QString& AIDProducto, const QDateTime& AFecha);
     void RefreshLotes();

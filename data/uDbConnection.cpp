@@ -60,7 +60,7 @@ void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, con
 {
     if (IsConnectionLost(code)) {
         FInTransaction = false;   // the server dropped it, and its locks with it
-        FTransactionLocks.clear();
+        FTransactionMarks.clear();
     }
     TDbErrorEntry e;
     e.ErrorCode = static_cast<int>(code);
@@ -125,7 +125,7 @@ void TDbConnection::Open()
     FHandle = h;
     ++FGeneration;
     FInTransaction = false;
-    FTransactionLocks.clear();
+    FTransactionMarks.clear();
 }
 
 unsigned TDbConnection::SecondsParam(const QString& name, unsigned fallback) const
@@ -149,7 +149,7 @@ void TDbConnection::Close()
     }
     if (FInTransaction) FApi->mysql_rollback(FHandle);
     FInTransaction = false;
-    FTransactionLocks.clear();   // the server frees them with the session
+    FTransactionMarks.clear();
     FApi->mysql_close(FHandle);
     FHandle = nullptr;
 }
@@ -195,50 +195,16 @@ void TDbConnection::EndTransaction(bool commit)
     const unsigned code = failed ? FApi->mysql_errno(h) : 0;
     const QString state = failed ? QString::fromLatin1(FApi->mysql_sqlstate(h)) : QString();
     const QString message = failed ? QString::fromUtf8(FApi->mysql_error(h)) : QString();
-    // Released once the transaction is over, so whoever takes a lock next sees what was committed.
-    ReleaseTransactionLocks();
+    FTransactionMarks.clear();
     if (failed) RaiseEngineError(code, state, message);
 }
 
-namespace {
-
-// Named locks are server-wide: the database's name keeps two databases on one server apart
-// (cut to the 64 characters a lock name may have).
-const QString LockNameSql = QStringLiteral("LEFT(CONCAT(:name, '.', COALESCE(DATABASE(), '')), 64)");
-
-}  // namespace
-
-void TDbConnection::LockUntilTransactionEnds(const QString& name, int waitSeconds)
+bool TDbConnection::FirstInTransaction(const QString& mark)
 {
-    if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: el bloqueo '%2' necesita una transacción activa").arg(Name, name));
-    if (FTransactionLocks.contains(name)) return;
-    TDbQuery q(this, QStringLiteral("qryLock"));
-    q.SetSQL(QStringLiteral("SELECT GET_LOCK(") + LockNameSql + QStringLiteral(", :wait) AS locked"));
-    q.ParamByName(QStringLiteral("name")).SetAsString(name);
-    q.ParamByName(QStringLiteral("wait")).SetAsInteger(waitSeconds);
-    q.Open();
-    const TField& locked = q.FieldByName(QStringLiteral("locked"));
-    const bool taken = !locked.IsNull() && locked.AsInteger() == 1;
-    q.Close();
-    if (!taken)
-        throw EDatabaseError(QStringLiteral("Otro usuario está numerando lotes en este momento y no ha terminado en %1 s. "
-                                            "Inténtelo de nuevo.").arg(waitSeconds));
-    FTransactionLocks << name;
-}
-
-void TDbConnection::ReleaseTransactionLocks()
-{
-    const QStringList locks = std::exchange(FTransactionLocks, {});
-    for (const QString& name : locks) {
-        try {
-            TDbQuery q(this, QStringLiteral("qryUnlock"));
-            q.SetSQL(QStringLiteral("SELECT RELEASE_LOCK(") + LockNameSql + QStringLiteral(") AS released"));
-            q.ParamByName(QStringLiteral("name")).SetAsString(name);
-            q.Open();
-        } catch (const Exception&) {
-            // A connection that cannot release it has lost its session, and the lock with it.
-        }
-    }
+    if (!FInTransaction) throw EDatabaseError(QStringLiteral("%1: '%2' necesita una transacción activa").arg(Name, mark));
+    if (FTransactionMarks.contains(mark)) return false;
+    FTransactionMarks << mark;
+    return true;
 }
 
 TDbTransaction::~TDbTransaction()

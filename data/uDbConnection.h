@@ -49,11 +49,10 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
-    // Takes the named lock `name` (one per database on the server) and keeps it until the
-    // open transaction ends, committed or rolled back; taking it again in the same
-    // transaction does nothing. Raises when no transaction is open, or when another
-    // connection holds the lock for longer than `waitSeconds`.
-    void LockUntilTransactionEnds(const QString& name, int waitSeconds);
+    // True the first time `mark` is named in the open transaction, false afterwards; the
+    // marks are forgotten when the transaction ends. Raises when no transaction is open.
+    // Lets a service do once per transaction what holds until it ends (a row lock).
+    bool FirstInTransaction(const QString& mark);
 
     // Runs statements without parameters or results (session settings, scripts).
     void ExecSQL(const QString& sql);
@@ -74,11 +73,10 @@ private:
     MYSQL* FHandle = nullptr;
     quint64 FGeneration = 0;
     bool FInTransaction = false;
-    QStringList FTransactionLocks;
+    QStringList FTransactionMarks;
     std::set<TDbQuery*> FQueries;
 
     void EndTransaction(bool commit);
-    void ReleaseTransactionLocks();
     unsigned SecondsParam(const QString& name, unsigned fallback) const;
 };
 

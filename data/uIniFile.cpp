@@ -1,9 +1,7 @@
 #include "uIniFile.h"
-#include "uExceptions.h"
+#include "uArchivoSalida.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 TIniFile::TIniFile(QString path) : FPath(std::move(path))
 {
@@ -71,23 +69,6 @@ void TIniFile::UpdateFile(TAccess access) const
         text += QLatin1Char('[') + s.Name + QStringLiteral("]\r\n");
         for (const TEntry& e : s.Entries) text += e.Key + QLatin1Char('=') + e.Value + QStringLiteral("\r\n");
     }
-    // The owner's bits only: the "User" flags describe what the running user may do, not the mode.
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    bool created = false;
-    QFileDevice::Permissions mode = ownerOnly;
-    if (access == OwnerOnly && QFileInfo::exists(FPath)) mode = QFileInfo(FPath).permissions() & ownerOnly;
-    if (access == OwnerOnly && !QFileInfo::exists(FPath)) {
-        // Created with its final mode before any content, so that the save below (which keeps
-        // the mode of the file it replaces) never exposes it to others, not even for a moment.
-        QFile fresh(FPath);
-        created = fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
-    }
-    QSaveFile f(FPath);   // all or nothing: a half-written configuration is worse than none
-    const bool opened = f.open(QIODevice::WriteOnly);
-    if (opened && access == OwnerOnly) f.setPermissions(mode);
-    if (!opened || f.write(text.toUtf8()) < 0 || !f.commit()) {
-        const QString why = f.errorString();
-        if (created) QFile::remove(FPath);
-        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': %2").arg(FPath, why));
-    }
+    EscribirArchivo(FPath, text.toUtf8(),
+                    access == OwnerOnly ? TArchivoSalida::TAcceso::SoloPropietario : TArchivoSalida::TAcceso::Normal);
 }

@@ -15,7 +15,8 @@ public:
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
     enum TAccess { Shared, OwnerOnly };
-    // Raises Exception when the file cannot be written. OwnerOnly: a new file is created
+    // Writes the whole file or leaves the previous one (see uArchivoSalida.h); raises
+    // EArchivoSalida when it cannot. OwnerOnly: a new file is created
     // readable and writable by its owner alone, an existing one loses any access by others
     // (a stricter mode it has is kept).
     void UpdateFile(TAccess access = Shared) const;

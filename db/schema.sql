@@ -108,6 +108,15 @@ CREATE TABLE ge_lotes (
   CONSTRAINT fk_lotes_articulos FOREIGN KEY (id_articulo) REFERENCES ge_articulos (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- One row that every transaction handing out or checking batch codes updates first: it
+-- serialises numbering on one server and makes two cluster nodes conflict at commit.
+CREATE TABLE ge_lotes_numeracion (
+  id TINYINT NOT NULL PRIMARY KEY,
+  usos BIGINT NOT NULL DEFAULT 0,
+  updated_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO ge_lotes_numeracion (id, usos) VALUES (1, 0);
+
 CREATE TABLE ob_elaboraciones (
   id INT AUTO_INCREMENT PRIMARY KEY,
   tipo VARCHAR(30) NULL,
@@ -169,6 +178,7 @@ CREATE TABLE ge_stock_envasado (
   id_almacen INT NULL,
   id_articulo INT NULL,
   id_lote INT NULL,
+  id_reparto INT NULL,
   id_formato_presentacion INT NULL DEFAULT 1,
   estado_fabricacion VARCHAR(20) NOT NULL DEFAULT 'PENDIENTE',
   cantidad_unidades DECIMAL(12,3) NOT NULL DEFAULT 0,
@@ -177,6 +187,8 @@ CREATE TABLE ge_stock_envasado (
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   id_user_creator INT NULL,
   KEY idx_stock_lote (id_lote),
+  -- The flavour share that booked the row (NULL for stock of batch generation and older rows).
+  KEY idx_stock_reparto (id_reparto),
   KEY idx_stock_articulo (id_articulo, estado_fabricacion, id_almacen),
   -- The deficit calculation sums a warehouse's stock per article from this index alone.
   KEY idx_stock_articulo_almacen (id_articulo, id_almacen, cantidad_unidades, cantidad_reservada)

@@ -1,5 +1,6 @@
 #include "frm_ConfigEnvioEditor.h"
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "uAppTheme.h"
 #include "uDbErrorHandler.h"
 #include "uDbQuery.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -481,10 +481,7 @@ void TfrmConfigEnvioEditor::btnVistaPreviaFirmaClick()
     const QString folder = dmgMain->ExeDir() + QStringLiteral("tmp");
     if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("No se puede crear la carpeta %1").arg(folder));
     const QString path = QDir(folder).filePath(QStringLiteral("firma_preview_gestion.html"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(DocumentoVistaPreviaFirma(firma).toUtf8()) < 0)
-        throw Exception(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    f.close();
+    EscribirArchivo(path, DocumentoVistaPreviaFirma(firma).toUtf8());
     UI().OpenWithDesktop(path);
 }
 

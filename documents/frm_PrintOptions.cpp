@@ -1,6 +1,7 @@
 #include "frm_PrintOptions.h"
 
 #include "uAppTheme.h"
+#include "uArchivoSalida.h"
 #include "uControls.h"
 #include "uDataSet.h"
 #include "uDataSetGrid.h"
@@ -423,10 +424,24 @@ void TfrmPrintOptions::ExportarGridExcel()
         }
         table.Rows.push_back(std::move(values));
     }
+    // The workbook is written under the temporary name beside the file and renamed over it
+    // only when whole.
+    QString temporal;
+    const auto fallo = [&](const Exception& e) {
+        QString motivo = e.Message();
+        if (!temporal.isEmpty()) motivo.replace(temporal, file);   // the person chose the file, not the temporary one
+        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + motivo);
+    };
     try {
-        WriteXlsxTable(file, table);
+        TArchivoSalida salida(file);
+        temporal = salida.RutaTemporal();
+        WriteXlsxTable(temporal, table);
+        salida.Confirmar();
     } catch (const EXlsxError& e) {
-        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + e.Message());
+        fallo(e);
+        return;
+    } catch (const EArchivoSalida& e) {
+        fallo(e);
         return;
     }
     UI().ShowInformation(QStringLiteral("Los datos se han exportado correctamente a Excel."));

@@ -175,6 +175,9 @@ bool EnviarEmailHTML(const QString& AIdPerfil, const QString& APara, const QStri
                                   QStringLiteral("quoted-printable"), {inlinePart});
             for (const QString& path : adjuntos) smtp->AddFilePart(path);
         }
+    } catch (const EMailAddressError& e) {
+        AError = QStringLiteral("Error al enviar email: ") + e.Message();   // the message names the address and its fault
+        return false;
     } catch (const std::exception& e) {
         AError = QStringLiteral("Error inesperado: ") + QString::fromUtf8(e.what());
         return false;

@@ -45,6 +45,29 @@ QList<QByteArray> EncodedWords(const QString& text)
     return words;
 }
 
+// A header value folded at its blanks into lines of at most 72 characters; unfolding (removing
+// the line breaks) gives the text back. Empty when a run without blanks is longer than that.
+QByteArray FoldedAtBlanks(const QByteArray& text)
+{
+    constexpr qsizetype width = 72;
+    QByteArray out;
+    qsizetype line = 0;
+    for (const QByteArray& word : text.split(' ')) {
+        if (word.size() > width) return {};
+        if (!out.isEmpty()) {
+            if (line + 1 + word.size() > width) {
+                out += "\r\n";
+                line = 0;
+            }
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+    }
+    return out;
+}
+
 QByteArray EncodeDisplayName(const QString& name)
 {
     if (!IsPlainAscii(name)) return EncodedWords(name).join("\r\n ");
@@ -52,13 +75,20 @@ QByteArray EncodeDisplayName(const QString& name)
     bool needsQuotes = false;
     for (QChar c : name)
         if (specials.contains(c)) needsQuotes = true;
-    if (!needsQuotes) return name.toLatin1();
-    QByteArray quoted = "\"";
-    for (QChar c : name) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) quoted += '\\';
-        quoted += c.toLatin1();
+    QByteArray shown = name.toLatin1();
+    if (needsQuotes) {
+        shown = "\"";
+        for (QChar c : name) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) shown += '\\';
+            shown += c.toLatin1();
+        }
+        shown += '"';
     }
-    return quoted + '"';
+    // A long name is folded as a long subject is (a server refuses a line of more than 998
+    // characters): at its blanks, or else as encoded words.
+    if (shown.size() <= 60) return shown;
+    const QByteArray folded = FoldedAtBlanks(shown);
+    return folded.isEmpty() ? EncodedWords(name).join("\r\n ") : folded;
 }
 
 // The address inside "Name <addr>", or the entry itself.
@@ -130,7 +160,13 @@ QByteArray FormatAddressList(const QList<TMailAddress>& addresses)
     for (const TMailAddress& a : addresses) {
         const QByteArray address = a.Address.toUtf8();
         const QString name = Blanked(a.Name).trimmed();
-        entries << (name.isEmpty() ? address : EncodeDisplayName(name) + " <" + address + '>');
+        if (name.isEmpty()) {
+            entries << address;
+            continue;
+        }
+        // After a folded name the address starts a line of its own, so no line grows past it.
+        const QByteArray shown = EncodeDisplayName(name);
+        entries << shown + (shown.contains('\n') ? "\r\n <" : " <") + address + '>';
     }
     return entries.join(",\r\n ");
 }

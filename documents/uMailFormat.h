@@ -26,7 +26,8 @@ struct TMailAddress {
 QList<TMailAddress> ParseAddressList(const QString& text);
 
 // Header value for a list of addresses: "Name <addr>" entries joined by ", ", names encoded
-// as the mail standard requires when they are not plain ASCII.
+// as the mail standard requires when they are not plain ASCII or too long for one line
+// (then folded, as EncodeHeaderText folds).
 QByteArray FormatAddressList(const QList<TMailAddress>& addresses);
 
 // Unstructured header text (a subject): CR, LF and NUL become blanks; text that is not plain

@@ -1,10 +1,10 @@
 #include "uReportEngine.h"
 
 #include "uAppTheme.h"
+#include "uArchivoSalida.h"
 #include "uCodigoBarras.h"
 #include "uUserInteraction.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -381,21 +381,26 @@ void RenderPreparedPages(const TReport& AReport, QPagedPaintDevice& ADevice)
 void ExportReportToPdf(TReport& AReport, const QString& AFileName)
 {
     PrepareReport(AReport);
-    {
-        QFile probe(AFileName);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw EReportError(QStringLiteral("No se pudo crear el archivo PDF \"%1\": %2").arg(AFileName, probe.errorString()));
+    try {
+        TArchivoSalida salida(AFileName);
+        {
+            // The PDF writer reports nothing about its device: the writer of the file keeps any
+            // failed write and the commit raises it.
+            QPdfWriter writer(&salida.Dispositivo());
+            writer.setCreator(QStringLiteral("Planificación de producción"));
+            writer.setTitle(AReport.ReportOptions.Name);
+            writer.setResolution(300);
+            if (AReport.PreparedPages.empty()) {
+                // An empty report still gives a valid, blank one-page file.
+                QPainter painter(&writer);
+            } else {
+                RenderPreparedPages(AReport, writer);
+            }
+        }
+        salida.Confirmar();
+    } catch (const EArchivoSalida& e) {
+        throw EReportError(e.Message());
     }
-    QPdfWriter writer(AFileName);
-    writer.setCreator(QStringLiteral("Planificación de producción"));
-    writer.setTitle(AReport.ReportOptions.Name);
-    writer.setResolution(300);
-    if (AReport.PreparedPages.empty()) {
-        // An empty report still gives a valid, blank one-page file.
-        QPainter painter(&writer);
-        return;
-    }
-    RenderPreparedPages(AReport, writer);
 }
 
 bool PrintReport(TReport& AReport)

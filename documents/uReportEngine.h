@@ -22,7 +22,8 @@ void PrepareReport(TReport& AReport);
 void RenderPreparedPages(const TReport& AReport, QPagedPaintDevice& ADevice);
 
 // Prepares the report again and writes it as one PDF file with its fonts embedded.
-// Raises EReportError when the file cannot be written.
+// Writes the whole file or keeps the previous one (uArchivoSalida.h); raises EReportError
+// naming the file and the reason when it cannot.
 void ExportReportToPdf(TReport& AReport, const QString& AFileName);
 
 // Prints the prepared pages (preparing first when there are none) on the printer the user

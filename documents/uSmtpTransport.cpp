@@ -119,6 +119,13 @@ struct TSmtpTransport::TImpl {
         case CURLE_LOGIN_DENIED:
             text = QStringLiteral("el servidor rechazó el usuario o la contraseña (%1)").arg(QString::fromUtf8(LastReply));
             break;
+        case CURLE_SSL_CONNECT_ERROR:
+            // What OpenSSL says ("SSL_ERROR_SYSCALL", an alert) tells a person nothing; most often
+            // the server only speaks a TLS version older than 1.2, which is not accepted.
+            text = QStringLiteral("no se pudo establecer la conexión cifrada (TLS) con el servidor SMTP: el servidor no admite "
+                                  "TLS 1.2 o posterior, o cortó la negociación (%1)")
+                       .arg(detail);
+            break;
         case CURLE_OPERATION_TIMEDOUT:
             text = QStringLiteral("tiempo de espera agotado (%1)").arg(detail);
             break;

@@ -2,6 +2,7 @@
 // or are refused as wrong usage.
 
 #include "FuzzInput.h"
+#include "uArchivoSalida.h"
 #include "uPlanRules.h"
 #include "uPlanificadorArgs.h"
 
@@ -15,6 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!MasasFueraDeLimite(a.Masas));
         FUZZ_CHECK(!a.Manana || !MasasFueraDeLimite(*a.Manana));
         if (a.Extra) FUZZ_CHECK(ParseDecimalComma(*a.Extra) >= 0);
+        // Every output option is checked before the run; the check only looks (stat), never
+        // creates or opens, and refuses with the writer's error alone.
+        for (const QString& ruta : ArchivosDeSalida(a)) {
+            FUZZ_CHECK(!ruta.isEmpty());
+            try {
+                ComprobarRutaSalida(ruta);
+            } catch (const EArchivoSalida& e) {
+                FUZZ_CHECK(e.Message().startsWith(QStringLiteral("No se puede escribir el archivo '")));
+            }
+        }
     } catch (const TUsageError&) {
     }
     return 0;

@@ -14,12 +14,13 @@ const QString CamposEtiqueta = QStringLiteral(
     "COALESCE(NULLIF(l.codigo_antiguo, ''), l.codigo) AS lote_codigo, %1 AS fecha_produccion, "
     "a.codigo AS articulo_codigo, a.descripcion AS articulo_desc, a.vida_util_dias, a.vida_util_caducidad ");
 
-// A batch without a date takes the date of the order that made it.
+// A batch without a date takes the date of the order that made it. A stock row belongs to the
+// share that booked it; rows from before that link was kept, to every share of their batch.
 const QString SqlPorOrden = CamposEtiqueta.arg(QStringLiteral("COALESCE(l.fecha, e.fecha)")) + QStringLiteral(
     "FROM ob_elaboraciones e "
     "JOIN ob_elaboraciones_reparto r ON r.elaboracion_id = e.id "
     "JOIN ge_lotes l ON l.id = r.lote_inclusion_id "
-    "JOIN ge_stock_envasado s ON s.id_lote = l.id "
+    "JOIN ge_stock_envasado s ON (s.id_reparto = r.id OR (s.id_reparto IS NULL AND s.id_lote = l.id)) "
     "LEFT JOIN ge_articulos a ON a.id = s.id_articulo "
     "WHERE e.id = :orden AND s.estado_fabricacion <> 'CANCELADO' "
     "ORDER BY r.id, s.id");
@@ -28,7 +29,8 @@ const QString SqlPorLote = CamposEtiqueta.arg(QStringLiteral("l.fecha")) + QStri
     "FROM ge_lotes l "
     "JOIN ge_stock_envasado s ON s.id_lote = l.id "
     "LEFT JOIN ge_articulos a ON a.id = s.id_articulo "
-    "WHERE l.codigo_antiguo = :codigo AND l.fecha = :fecha AND s.estado_fabricacion <> 'CANCELADO' "
+    "WHERE l.codigo_antiguo = :codigo AND l.fecha = :fecha AND l.id_obrador = :obrador "
+    "AND s.estado_fabricacion <> 'CANCELADO' "
     "ORDER BY s.id");
 
 TEtiquetaStock LeerFila(const TDbQuery& q)
@@ -124,11 +126,12 @@ std::vector<TEtiquetaStock> CargarEtiquetasOrdenes(const QList<int>& AOrdenes)
     });
 }
 
-std::vector<TEtiquetaStock> CargarEtiquetasLotes(const QStringList& ACodigos, const QDate& AFecha)
+std::vector<TEtiquetaStock> CargarEtiquetasLotes(const QStringList& ACodigos, const QDate& AFecha, int AObradorId)
 {
-    return Cargar<QString>(SqlPorLote, ACodigos, [&AFecha](TDbQuery& q, const QString& codigo) {
+    return Cargar<QString>(SqlPorLote, ACodigos, [&](TDbQuery& q, const QString& codigo) {
         q.ParamByName(QStringLiteral("codigo")).SetAsString(codigo);
         q.ParamByName(QStringLiteral("fecha")).SetAsDate(AFecha);
+        q.ParamByName(QStringLiteral("obrador")).SetAsInteger(AObradorId);
     });
 }
 

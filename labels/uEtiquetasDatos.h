@@ -45,9 +45,9 @@ QString DatosGs1(const TEtiquetaStock& AEtiqueta);
 // Stock rows of the flavour batches of the given manufacturing orders (each row once, in the
 // order's share order), cancelled stock left out.
 std::vector<TEtiquetaStock> CargarEtiquetasOrdenes(const QList<int>& AOrdenes);
-// Stock rows of the batches with the given printed codes and batch date (those a plan has
-// just saved), cancelled stock left out.
-std::vector<TEtiquetaStock> CargarEtiquetasLotes(const QStringList& ACodigos, const QDate& AFecha);
+// Stock rows of the batches with the given printed codes, batch date and workshop (those a
+// plan has just saved), cancelled stock left out.
+std::vector<TEtiquetaStock> CargarEtiquetasLotes(const QStringList& ACodigos, const QDate& AFecha, int AObradorId);
 
 // Descriptions of the articles without a shelf life among the rows, each once.
 QStringList ArticulosSinVidaUtil(const std::vector<TEtiquetaStock>& AFilas);

@@ -228,6 +228,11 @@ void TfrmOrdenesFabricacion::btnDeleteClick()
     if (!UI().Confirm(QStringLiteral("¿Está seguro de que desea anular esta orden de fabricación?"))) return;
     try {
         EliminarOrdenFabricacion(*dmgMain, FQryMain->FieldByName(QStringLiteral("id")).AsString());
+    } catch (const EOrdenFinalizada& e) {
+        // Finished on the floor after the list was loaded: the list catches up with it.
+        UI().ShowInformation(e.Message());
+        btnRefreshClick();
+        return;
     } catch (const Exception& e) {
         UI().ShowInformation(QStringLiteral("Error al eliminar la orden de fabricación: ") + e.Message());
         return;

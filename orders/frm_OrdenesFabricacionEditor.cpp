@@ -383,10 +383,29 @@ void TfrmOrdenesFabricacionEditor::CargarCabecera()
         chkOkVisual->setChecked(q.FieldByName(QStringLiteral("ok_visual")).AsInteger() == 1);
         const int obrador = cbbObrador->findData(q.FieldByName(QStringLiteral("id_obrador")).AsInteger());
         if (obrador >= 0) cbbObrador->SetItemIndex(obrador);
-        const int receta = cbbReceta->findData(q.FieldByName(QStringLiteral("id_receta")).AsInteger());
-        if (receta >= 0) cbbReceta->SetItemIndex(receta);
+        SeleccionarReceta(q.FieldByName(QStringLiteral("id_receta")).AsInteger());
     }
     CargarConsumos();
+}
+
+void TfrmOrdenesFabricacionEditor::SeleccionarReceta(int ARecetaId)
+{
+    int indice = cbbReceta->findData(ARecetaId);
+    if (indice < 0 && ARecetaId >= 1) {
+        // A recipe deactivated since the order was saved stays the order's, shown as inactive,
+        // until the user picks another; the catalog lists active recipes only.
+        TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryRecetaInactiva"));
+        q.SetSQL(QStringLiteral("SELECT descripcion FROM ob_recetas WHERE id = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(ARecetaId);
+        q.Open();
+        if (!q.IsEmpty()) {
+            cbbReceta->AddItem(QStringLiteral("%1 (inactiva)").arg(q.FieldByName(QStringLiteral("descripcion")).AsString()), ARecetaId);
+            indice = cbbReceta->Count() - 1;
+        }
+    }
+    // An order whose recipe is gone has none selected: saving asks for one instead of
+    // silently taking whichever was selected before.
+    cbbReceta->SetItemIndex(indice);
 }
 
 void TfrmOrdenesFabricacionEditor::DefinirConsumos()
@@ -516,7 +535,12 @@ void TfrmOrdenesFabricacionEditor::tvArticulosChange(QTreeWidgetItem* ANode)
     edtArtCantidad->setText(FormatoCorto(item->Cantidad));
     edtArtLote->setText(item->LoteCodigo);
     edtArtObs->setText(item->Observaciones);
-    const int articulo = item->ArticuloId >= 1 ? cbbArticuloSel->findData(item->ArticuloId) : -1;
+    int articulo = item->ArticuloId >= 1 ? cbbArticuloSel->findData(item->ArticuloId) : -1;
+    if (articulo < 0 && item->ArticuloId >= 1) {
+        // Deactivated since the order was saved: offered, marked, so that applying keeps it.
+        cbbArticuloSel->AddItem(QStringLiteral("[#%1] %2 (inactivo)").arg(item->ArticuloId).arg(item->ArticuloDesc), item->ArticuloId);
+        articulo = cbbArticuloSel->Count() - 1;
+    }
     cbbArticuloSel->SetItemIndex(articulo >= 0 ? articulo : 0);
     const int estado = cbbArtEstado->findText(item->EstadoFabricacion);
     cbbArtEstado->SetItemIndex(estado >= 0 ? estado : 0);

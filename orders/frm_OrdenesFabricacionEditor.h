@@ -82,6 +82,7 @@ public:
 
     void CargarObradoresYRecetas();
     void CargarArticulosYEstados();
+    void SeleccionarReceta(int ARecetaId);
     void CargarCabecera();
     void CargarConsumos();
     void CargarArticulos();

@@ -19,6 +19,7 @@ struct TArticuloProducirItem {
     QString ArticuloCodigo;
     QString ArticuloDesc;
     QString EstadoFabricacion = QStringLiteral("PENDIENTE");
+    int StockId = 0;            // ge_stock_envasado.id of the share's own stock row; 0 while it has none
     QString Observaciones;      // stored as the batch's remarks
     bool Eliminado = false;     // marked for deletion; goes at the next save
 };

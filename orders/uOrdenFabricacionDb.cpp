@@ -3,6 +3,7 @@
 #include "uDbConnection.h"
 #include "uDbQuery.h"
 #include "uOrdenesConsultas.h"
+#include "uTransaccion.h"
 
 #include <map>
 
@@ -40,32 +41,42 @@ private:
 
 void SetIdOrNull(TParam& p, int id) { id >= 1 ? p.SetAsInteger(id) : p.Clear(); }
 
-// A share goes with its PENDIENTE stock; its batch stays, other stock too.
-void EliminarReparto(TSentencias& s, int ARepartoId, int ALoteId)
+// A share goes with the PENDIENTE stock it booked (`AStockId`, its row as the editor loaded
+// it: linked to the share, or an older unlinked row of its batch); its batch stays, and so
+// does every stock row another share accounts for.
+void EliminarReparto(TSentencias& s, int ARepartoId, int AStockId)
 {
+    TDbQuery& propio = s.Sql(QStringLiteral("DELETE FROM ge_stock_envasado WHERE id_reparto = :rep AND estado_fabricacion = 'PENDIENTE'"));
+    propio.ParamByName(QStringLiteral("rep")).SetAsInteger(ARepartoId);
+    propio.ExecSQL();
+    if (AStockId >= 1) {
+        TDbQuery& stock = s.Sql(QStringLiteral(
+            "DELETE FROM ge_stock_envasado WHERE id = :id AND id_reparto IS NULL AND estado_fabricacion = 'PENDIENTE'"));
+        stock.ParamByName(QStringLiteral("id")).SetAsInteger(AStockId);
+        stock.ExecSQL();
+    }
     TDbQuery& rep = s.Sql(QStringLiteral("DELETE FROM ob_elaboraciones_reparto WHERE id = :id"));
     rep.ParamByName(QStringLiteral("id")).SetAsInteger(ARepartoId);
     rep.ExecSQL();
-    if (ALoteId < 1) return;
-    TDbQuery& stock = s.Sql(QStringLiteral("DELETE FROM ge_stock_envasado WHERE id_lote = :lote AND estado_fabricacion = 'PENDIENTE'"));
-    stock.ParamByName(QStringLiteral("lote")).SetAsInteger(ALoteId);
-    stock.ExecSQL();
 }
 
-void InsertarStock(TSentencias& s, const TArticuloProducirItem& item)
+// The share's own stock row, linked to it so that only this share ever changes or removes it.
+void InsertarStock(TSentencias& s, TArticuloProducirItem& item)
 {
     TDbQuery& q = s.Sql(QStringLiteral(
-        "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_formato_presentacion,   estado_fabricacion, "
-        "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) VALUES (1, :art, :lote, 1, "
-        ":estado, :cant, 0.0, 0.0, NOW(), 1)"));
+        "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_reparto, id_formato_presentacion,   "
+        "estado_fabricacion, cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) VALUES "
+        "(1, :art, :lote, :rep, 1, :estado, :cant, 0.0, 0.0, NOW(), 1)"));
     q.ParamByName(QStringLiteral("art")).SetAsInteger(item.ArticuloId);
     q.ParamByName(QStringLiteral("lote")).SetAsInteger(item.LoteInclusionId);
+    q.ParamByName(QStringLiteral("rep")).SetAsInteger(item.RepartoId);
     q.ParamByName(QStringLiteral("estado")).SetAsString(item.EstadoFabricacion);
     q.ParamByName(QStringLiteral("cant")).SetAsFloat(item.Cantidad);
     q.ExecSQL();
+    item.StockId = s.UltimoId();
 }
 
-void ActualizarRepartoGuardado(TSentencias& s, const TArticuloProducirItem& item)
+void ActualizarRepartoGuardado(TSentencias& s, TArticuloProducirItem& item)
 {
     TDbQuery& rep = s.Sql(QStringLiteral(
         "UPDATE ob_elaboraciones_reparto SET   sabor = :sabor, porcentaje = :porc, cantidad = :cant WHERE id = :id"));
@@ -85,22 +96,20 @@ void ActualizarRepartoGuardado(TSentencias& s, const TArticuloProducirItem& item
     lote.ExecSQL();
     if (item.ArticuloId < 1) return;
 
-    TDbQuery& existe = s.Sql(QStringLiteral("SELECT id FROM ge_stock_envasado WHERE id_lote = :lote"));
-    existe.ParamByName(QStringLiteral("lote")).SetAsInteger(item.LoteInclusionId);
-    existe.Open();
-    const bool hayStock = !existe.IsEmpty();
-    existe.Close();
-    if (!hayStock) {
+    if (item.StockId < 1) {
         InsertarStock(s, item);
         return;
     }
+    // Exactly the share's own row (an older unlinked one becomes the share's from now on);
+    // other rows of a batch that several orders share are theirs.
     TDbQuery& stock = s.Sql(QStringLiteral(
-        "UPDATE ge_stock_envasado SET   id_articulo = :art,   cantidad_unidades = :cant,   estado_fabricacion = :estado "
-        "WHERE id_lote = :lote"));
+        "UPDATE ge_stock_envasado SET   id_articulo = :art,   cantidad_unidades = :cant,   estado_fabricacion = :estado,   "
+        "id_reparto = :rep WHERE id = :id"));
     stock.ParamByName(QStringLiteral("art")).SetAsInteger(item.ArticuloId);
     stock.ParamByName(QStringLiteral("cant")).SetAsFloat(item.Cantidad);
     stock.ParamByName(QStringLiteral("estado")).SetAsString(item.EstadoFabricacion);
-    stock.ParamByName(QStringLiteral("lote")).SetAsInteger(item.LoteInclusionId);
+    stock.ParamByName(QStringLiteral("rep")).SetAsInteger(item.RepartoId);
+    stock.ParamByName(QStringLiteral("id")).SetAsInteger(item.StockId);
     stock.ExecSQL();
 }
 
@@ -184,35 +193,64 @@ void GuardarOrdenFabricacion(TdmgMain& ADataModule, QString& AElaboracionId, con
                              TArticulosProducir& AArticulos)
 {
     // Ids as they were: a failed attempt's ids name rows the rollback removed.
+    struct TIds {
+        int Reparto, Lote, Stock;
+    };
     const QString idAntes = AElaboracionId;
-    std::vector<std::pair<int, int>> idsAntes;
+    std::vector<TIds> idsAntes;
     idsAntes.reserve(AArticulos.size());
-    for (const auto& item : AArticulos) idsAntes.emplace_back(item->RepartoId, item->LoteInclusionId);
+    for (const auto& item : AArticulos) idsAntes.push_back({item->RepartoId, item->LoteInclusionId, item->StockId});
+    const auto restaurar = [&] {
+        AElaboracionId = idAntes;
+        for (size_t i = 0; i < AArticulos.size(); ++i) {
+            AArticulos[i]->RepartoId = idsAntes[i].Reparto;
+            AArticulos[i]->LoteInclusionId = idsAntes[i].Lote;
+            AArticulos[i]->StockId = idsAntes[i].Stock;
+        }
+    };
 
     try {
         TDbConnection& conn = *ADataModule.dbConn;
-        TSentencias s(conn);
-        TDbTransaction tx(conn);
-        const int elaboracionId = GuardarCabecera(s, AElaboracionId, ACabecera);
-        for (auto& item : AArticulos) {
-            if (item->Eliminado) {
-                if (item->RepartoId >= 1) EliminarReparto(s, item->RepartoId, item->LoteInclusionId);
-            } else if (item->RepartoId != 0) {
-                ActualizarRepartoGuardado(s, *item);
-            } else {
-                InsertarRepartoNuevo(ADataModule, s, elaboracionId, ACabecera, *item);
+        EnTransaccion(conn, [&] {
+            restaurar();   // an attempt that lost to another planner starts again from the same ids
+            TSentencias s(conn);
+            const int elaboracionId = GuardarCabecera(s, AElaboracionId, ACabecera);
+            for (auto& item : AArticulos) {
+                if (item->Eliminado) {
+                    if (item->RepartoId >= 1) EliminarReparto(s, item->RepartoId, item->StockId);
+                } else if (item->RepartoId != 0) {
+                    ActualizarRepartoGuardado(s, *item);
+                } else {
+                    InsertarRepartoNuevo(ADataModule, s, elaboracionId, ACabecera, *item);
+                }
             }
-        }
-        tx.Commit();
+            return true;
+        });
     } catch (...) {
-        AElaboracionId = idAntes;
-        for (size_t i = 0; i < AArticulos.size(); ++i) {
-            AArticulos[i]->RepartoId = idsAntes[i].first;
-            AArticulos[i]->LoteInclusionId = idsAntes[i].second;
-        }
+        restaurar();
         throw;
     }
 }
+
+namespace {
+
+// One row per share of the order, however many stock rows its batch has: the share's own
+// stock row (linked to it), else, for rows saved before that link existed, an unlinked row of
+// its batch, the one with the share's quantity first.
+const QString SqlRepartosOrden = QStringLiteral(
+    "SELECT rep.id AS reparto_id, rep.sabor, rep.porcentaje, rep.cantidad, rep.lote_inclusion_id, "
+    "COALESCE(l.codigo_antiguo, CAST(l.codigo AS CHAR), '') AS lote_codigo, l.id_articulo, "
+    "COALESCE(l.observaciones, '') AS lote_obs, COALESCE(CAST(a.id AS CHAR), '') AS art_cod, "
+    "COALESCE(a.descripcion, '') AS art_desc, COALESCE(se.estado_fabricacion, 'PENDIENTE') AS estado_fab, "
+    "COALESCE(se.id, 0) AS stock_id "
+    "FROM ob_elaboraciones_reparto rep LEFT JOIN ge_lotes l ON rep.lote_inclusion_id = l.id "
+    "LEFT JOIN ge_articulos a ON l.id_articulo = a.id "
+    "LEFT JOIN ge_stock_envasado se ON se.id = (SELECT s2.id FROM ge_stock_envasado s2 "
+    "WHERE s2.id_lote = rep.lote_inclusion_id AND (s2.id_reparto = rep.id OR s2.id_reparto IS NULL) "
+    "ORDER BY s2.id_reparto IS NULL, s2.cantidad_unidades <> rep.cantidad, s2.id LIMIT 1) "
+    "WHERE rep.elaboracion_id = :id ORDER BY rep.id");
+
+}  // namespace
 
 TArticulosProducir CargarArticulosOrden(TDbConnection& AConn, const QString& AElaboracionId, int ANumeroMasas,
                                         QString& ALoteBase)
@@ -232,14 +270,7 @@ TArticulosProducir CargarArticulosOrden(TDbConnection& AConn, const QString& AEl
         ALoteBase = q.FieldByName(QStringLiteral("lote_base")).AsString();
     }
 
-    q.SetSQL(QStringLiteral(
-        "SELECT rep.id AS reparto_id, rep.sabor, rep.porcentaje, rep.cantidad, rep.lote_inclusion_id, "
-        "COALESCE(l.codigo_antiguo, CAST(l.codigo AS CHAR), '') AS lote_codigo, l.id_articulo, "
-        "COALESCE(l.observaciones, '') AS lote_obs, COALESCE(CAST(a.id AS CHAR), '') AS art_cod, "
-        "COALESCE(a.descripcion, '') AS art_desc, COALESCE(se.estado_fabricacion, 'PENDIENTE') AS estado_fab "
-        "FROM ob_elaboraciones_reparto rep LEFT JOIN ge_lotes l ON rep.lote_inclusion_id = l.id "
-        "LEFT JOIN ge_articulos a ON l.id_articulo = a.id LEFT JOIN ge_stock_envasado se ON se.id_lote = rep.lote_inclusion_id "
-        "WHERE rep.elaboracion_id = :id ORDER BY rep.id"));
+    q.SetSQL(SqlRepartosOrden);
     q.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -254,6 +285,7 @@ TArticulosProducir CargarArticulosOrden(TDbConnection& AConn, const QString& AEl
         item->ArticuloCodigo = q.FieldByName(QStringLiteral("art_cod")).AsString();
         item->ArticuloDesc = q.FieldByName(QStringLiteral("art_desc")).AsString();
         item->EstadoFabricacion = q.FieldByName(QStringLiteral("estado_fab")).AsString();
+        item->StockId = q.FieldByName(QStringLiteral("stock_id")).AsInteger();
         item->Observaciones = q.FieldByName(QStringLiteral("lote_obs")).AsString();
         items.push_back(std::move(item));
     }
@@ -278,26 +310,41 @@ TArticulosProducir CargarArticulosOrden(TDbConnection& AConn, const QString& AEl
     return items;
 }
 
+EOrdenFinalizada::EOrdenFinalizada()
+    : Exception(QStringLiteral("No se puede eliminar una orden de fabricación que ya ha sido finalizada."))
+{
+}
+
 void EliminarOrdenFabricacion(TdmgMain& ADataModule, const QString& AElaboracionId)
 {
     TDbConnection& conn = *ADataModule.dbConn;
-    TSentencias s(conn);
-    TDbTransaction tx(conn);
-    TDbQuery& repartos = s.Sql(QStringLiteral(
-        "SELECT id, lote_inclusion_id FROM ob_elaboraciones_reparto WHERE elaboracion_id = :id ORDER BY id"));
-    repartos.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
-    repartos.Open();
-    std::vector<std::pair<int, int>> ids;
-    for (repartos.First(); !repartos.Eof(); repartos.Next())
-        ids.emplace_back(repartos.FieldByName(QStringLiteral("id")).AsInteger(),
-                         repartos.FieldByName(QStringLiteral("lote_inclusion_id")).AsInteger());
-    repartos.Close();
-    for (const auto& [repartoId, loteId] : ids) EliminarReparto(s, repartoId, loteId);
+    EnTransaccion(conn, [&] {
+        TSentencias s(conn);
+        // Decided on the order as it is now, locked until the delete commits: a list loaded
+        // earlier may show it unfinished after the floor has finished it.
+        TDbQuery& orden = s.Sql(QStringLiteral("SELECT hora_fin FROM ob_elaboraciones WHERE id = :id FOR UPDATE"));
+        orden.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
+        orden.Open();
+        if (orden.IsEmpty())
+            throw Exception(QStringLiteral("La orden de fabricación %1 ya no existe: la ha eliminado otro usuario.").arg(AElaboracionId));
+        if (!orden.FieldByName(QStringLiteral("hora_fin")).IsNull()) throw EOrdenFinalizada();
+        orden.Close();
 
-    TDbQuery& exec = *ADataModule.qryExec;
-    exec.Close();
-    exec.SetSQL(QStringLiteral("DELETE FROM ob_elaboraciones WHERE id = :id"));
-    exec.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
-    exec.ExecSQL();
-    tx.Commit();
+        TDbQuery& repartos = s.Sql(SqlRepartosOrden);
+        repartos.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
+        repartos.Open();
+        std::vector<std::pair<int, int>> ids;
+        for (repartos.First(); !repartos.Eof(); repartos.Next())
+            ids.emplace_back(repartos.FieldByName(QStringLiteral("reparto_id")).AsInteger(),
+                             repartos.FieldByName(QStringLiteral("stock_id")).AsInteger());
+        repartos.Close();
+        for (const auto& [repartoId, stockId] : ids) EliminarReparto(s, repartoId, stockId);
+
+        TDbQuery& exec = *ADataModule.qryExec;
+        exec.Close();
+        exec.SetSQL(QStringLiteral("DELETE FROM ob_elaboraciones WHERE id = :id"));
+        exec.ParamByName(QStringLiteral("id")).SetAsString(AElaboracionId);
+        exec.ExecSQL();
+        return true;
+    });
 }

@@ -4,6 +4,7 @@
 // from the recipe when it has none) and the deletion of an order with its shares.
 
 #include "uArticuloProducir.h"
+#include "uExceptions.h"
 
 #include <QDate>
 #include <QString>
@@ -38,6 +39,14 @@ void GuardarOrdenFabricacion(TdmgMain& ADataModule, QString& AElaboracionId, con
 TArticulosProducir CargarArticulosOrden(TDbConnection& AConn, const QString& AElaboracionId, int ANumeroMasas,
                                         QString& ALoteBase);
 
-// Deletes an order with its share rows and the PENDIENTE stock of the batches those shares
-// point to, in one transaction; the batches and any other stock stay.
+// The refusal to delete an order the floor has finished.
+class EOrdenFinalizada : public Exception {
+public:
+    EOrdenFinalizada();
+    QString ClassName() const override { return QStringLiteral("EOrdenFinalizada"); }
+};
+
+// Deletes an order with its share rows and the PENDIENTE stock those shares booked, in one
+// transaction; the batches, and stock that other orders' shares account for, stay. Raises
+// EOrdenFinalizada when the order, read again inside the transaction, has been finished.
 void EliminarOrdenFabricacion(TdmgMain& ADataModule, const QString& AElaboracionId);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -511,6 +513,31 @@ void TfrmPlanificacionMasasProduccion::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TfrmPlanificacionMasasProduccion::closeEvent(QCloseEvent* event)
+{
+    bool permitido = true;
+    RunHandler([&] { permitido = PuedeCerrarse(); });
+    if (!permitido) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TfrmPlanificacionMasasProduccion::PuedeCerrarse()
+{
+    if (!FPlanSinGuardar) return true;
+    const int respuesta =
+        UI().Message(TMessageKind::Confirmation, QString(),
+                     QStringLiteral("Se han detectado modificaciones sin guardar. ¿Desea guardar los cambios antes de salir?"),
+                     TButtons::YesNoCancel);
+    if (respuesta == mrYes) {
+        btnGuardarPlanClick();
+        return !FPlanSinGuardar;   // a refused or failed save keeps the screen open
+    }
+    return respuesta == mrNo;
+}
+
 void TfrmPlanificacionMasasProduccion::MostrarPlan(QWidget* AOwner, int AEmpresaId, int AFechaEntregaVal, int AEstadoIndex,
                                                    bool AFiltrarFecha, const QDate& AFechaDesde, const QDate& AFechaHasta,
                                                    const QString& ASearch)
@@ -540,6 +567,8 @@ void TfrmPlanificacionMasasProduccion::SetModoControles(bool automatico)
 
 void TfrmPlanificacionMasasProduccion::FormShow()
 {
+    // The plan proposed at opening is not the planner's work yet: closing asks nothing.
+    const auto propuesto = qScopeGuard([this] { FPlanSinGuardar = false; });
     SetFechaLote(QDate::currentDate());
     CargarAlmacenes();
     CargarObradores();
@@ -567,8 +596,49 @@ void TfrmPlanificacionMasasProduccion::pcModoChange()
 void TfrmPlanificacionMasasProduccion::dtpFechaLoteChange()
 {
     if (!FPlan) return;
+    const QDate antes = FPlan->Fecha;
     FPlan->Fecha = dtpFechaLote->date();
-    btnAplicarMasasClick();
+    // The masses and their shares are the planner's work: a new date only changes the codes
+    // that carry the day.
+    if (FPlan->Masas.empty() || !antes.isValid()) {
+        btnAplicarMasasClick();
+        return;
+    }
+    ActualizarCodigosDelDia(antes);
+}
+
+int TfrmPlanificacionMasasProduccion::LotesDeLaRecetaEn(const QDate& AFecha)
+{
+    qExec->Close();
+    qExec->SetSQL(QStringLiteral("SELECT COUNT(*) AS total_hoy FROM ge_lotes WHERE fecha = :fecha AND id_receta = :id_receta AND activo = 1"));
+    qExec->ParamByName(QStringLiteral("fecha")).SetAsDate(AFecha);
+    qExec->ParamByName(QStringLiteral("id_receta")).SetAsInteger(FPlan->RecetaPrincipalId);
+    qExec->Open();
+    const int total = qExec->FieldByName(QStringLiteral("total_hoy")).AsInteger();
+    qExec->Close();
+    return total;
+}
+
+void TfrmPlanificacionMasasProduccion::ActualizarCodigosDelDia(const QDate& AAntes)
+{
+    const QDate fecha = FPlan->Fecha;
+    // The masses are numbered after the batches the recipe already has on the new day.
+    const int yaHoy = FPlan->EsMasaBase ? LotesDeLaRecetaEn(fecha) : 0;
+    int numero = yaHoy;
+    for (const auto& masa : FPlan->Masas) {
+        const int antes = masa->NumeroMasa;
+        masa->NumeroMasa = ++numero;
+        masa->NombreMasa = TMasaBaseItem(numero).NombreMasa;
+        for (const auto& s : masa->Sabores)
+            // A code the planner typed stays as typed.
+            if (s->LoteCodigo == FormatearCodigoLote(s->PrefijoLote, antes, AAntes, masa->LoteCodigo))
+                s->LoteCodigo = FormatearCodigoLote(s->PrefijoLote, masa->NumeroMasa, fecha, masa->LoteCodigo);
+    }
+    for (int i = 0; i < cbbMasaSelector->Count(); ++i)
+        if (auto* masa = static_cast<TMasaBaseItem*>(cbbMasaSelector->itemData(i).value<void*>()))
+            cbbMasaSelector->setItemText(i, masa->NombreMasa);
+    if (TMasaBaseItem* masa = MasaSeleccionada()) CargarMasaEnSlots(masa);
+    RefrescarArbol();
 }
 
 void TfrmPlanificacionMasasProduccion::cbbAlmacenChange()
@@ -596,13 +666,13 @@ void TfrmPlanificacionMasasProduccion::btnVerOrdenesFabricacionClick()
 
 void TfrmPlanificacionMasasProduccion::btnEtiquetasClick()
 {
-    // The save wrote (or reused) one batch per flavour code on the batch date.
+    // The save wrote (or reused) one batch per flavour code on the batch date in the workshop.
     QStringList codigos;
     for (const auto& masa : FPlan->Masas)
         for (const auto& sabor : masa->Sabores)
             if (!sabor->LoteCodigo.isEmpty()) codigos << sabor->LoteCodigo;
     const QDate fecha = dtpFechaLote->date();
-    const std::vector<TEtiquetaStock> filas = CargarEtiquetasLotes(codigos, fecha);
+    const std::vector<TEtiquetaStock> filas = CargarEtiquetasLotes(codigos, fecha, GetObradorIdSeleccionado());
     if (filas.empty()) {
         UI().ShowInformation(QStringLiteral("Guarde la planificación antes de imprimir las etiquetas de sus lotes."));
         return;
@@ -814,22 +884,14 @@ void TfrmPlanificacionMasasProduccion::btnAplicarMasasClick()
     int yaHoy = 0;
     try {
         next = dmgMain->GetNextCodigoLote();
-        if (FPlan->EsMasaBase) {
-            qExec->Close();
-            qExec->SetSQL(
-                QStringLiteral("SELECT COUNT(*) AS total_hoy FROM ge_lotes WHERE fecha = :fecha AND id_receta = :id_receta AND activo = 1"));
-            qExec->ParamByName(QStringLiteral("fecha")).SetAsDate(dtpFechaLote->date());
-            qExec->ParamByName(QStringLiteral("id_receta")).SetAsInteger(FPlan->RecetaPrincipalId);
-            qExec->Open();
-            yaHoy = qExec->FieldByName(QStringLiteral("total_hoy")).AsInteger();
-            qExec->Close();
-        }
+        if (FPlan->EsMasaBase) yaHoy = LotesDeLaRecetaEn(dtpFechaLote->date());
     } catch (...) {
         RefrescarArbol();
         throw;
     }
 
     FPlan->CantidadMasasPrincipal = n;
+    FPlan->Fecha = dtpFechaLote->date();   // the day the codes below carry
     cbbMasaSelector->ClearItems();   // refers to the masses about to go
     FPlan->Masas.clear();
     if (FPlan->EsMasaBase) {
@@ -894,6 +956,10 @@ void TfrmPlanificacionMasasProduccion::edtMasasBaseMananaChange()
 void TfrmPlanificacionMasasProduccion::edtMasaMadreExtraKgChange()
 {
     if (FUpdatingControls || !FPlan) return;
+    if (ExtraFueraDeLimite(edtMasaMadreExtraKg->text())) {
+        UI().ShowWarning(MensajeLimiteExtra(edtMasaMadreExtraKg->text()));   // the plan stays as it was
+        return;
+    }
     FPlan->MasaMadreExtraKg = ParseDecimalComma(edtMasaMadreExtraKg->text());
     FPlan->RecalcularTotales();
     RefrescarArbol();
@@ -950,6 +1016,8 @@ void TfrmPlanificacionMasasProduccion::ReanudarArbol()
 
 void TfrmPlanificacionMasasProduccion::RefrescarArbol()
 {
+    // Every change of the plan ends here.
+    FPlanSinGuardar = FPlan && (FPlan->EsMasaBase || FPlan->EsMasaMadre);
     if (FArbolSuspendido > 0) {
         FArbolPendiente = true;
         return;

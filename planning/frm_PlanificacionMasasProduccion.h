@@ -208,6 +208,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -222,6 +223,10 @@ private:
     bool MasasDentroDeLimite();   // warns and refuses a count of masses above the bound
     void AdaptarPanelesReceta();
     int UsuarioActual() const;
+    bool HayAlgoQueGuardar();        // warns when the plan would write nothing
+    bool PuedeCerrarse();            // asks before a plan that was changed and not saved goes
+    void ActualizarCodigosDelDia(const QDate& AAntes);
+    int LotesDeLaRecetaEn(const QDate& AFecha);   // active batches of the plan's recipe on a day
     bool RepartoCompleto();          // warns and shows the first mass not shared to 100 %
     QString ObservacionMasaMadre();
     void GuardarPlan();              // the statements of one save, inside its transaction
@@ -240,6 +245,8 @@ private:
     qint64 FMarcaStockCalculo = 0;
     std::set<qint64> FLotesPropios;
     bool FAbierta = false;   // FormShow has run for the current opening of the window
+    // The plan holds work of the planner's (changed since it was proposed or last saved).
+    bool FPlanSinGuardar = false;
     int FEmpresaId = 0;
     int FFechaEntregaVal = 0;
     int FEstadoIndex = 0;

@@ -5,6 +5,8 @@
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uExceptions.h"
 #include "uFormat.h"
+#include "uCodigosPlan.h"
+#include "uTransaccion.h"
 #include "uUserInteraction.h"
 
 #include <QDateEdit>
@@ -108,13 +110,19 @@ public:
         return UltimoId();
     }
 
-    // The flavour's batch: the one already holding its code, else a new one numbered like
-    // its mass.
+    // The flavour's batch: the one of this workshop and batch date already holding its code
+    // (two shares of one mass with one code share a batch), else a new one numbered like its
+    // mass. Flavour codes come round again (day of month, number modulo 1000), so a batch of
+    // another date or workshop with the same code is somebody else's.
     qint64 LoteDeSabor(const TSaborRepartoItem& s, int codigoMasa, const QString& obs)
     {
-        if (FBuscarLote.SQL().isEmpty()) FBuscarLote.SetSQL(QStringLiteral("SELECT id FROM ge_lotes WHERE codigo_antiguo = :cod LIMIT 1"));
+        if (FBuscarLote.SQL().isEmpty())
+            FBuscarLote.SetSQL(QStringLiteral("SELECT id FROM ge_lotes WHERE codigo_antiguo = :cod AND fecha = :fecha AND "
+                                              "id_obrador = :id_obrador LIMIT 1"));
         FBuscarLote.Close();
         FBuscarLote.ParamByName(QStringLiteral("cod")).SetAsString(s.LoteCodigo);
+        FBuscarLote.ParamByName(QStringLiteral("fecha")).SetAsDate(FFecha);
+        FBuscarLote.ParamByName(QStringLiteral("id_obrador")).SetAsInteger(FObrador);
         FBuscarLote.Open();
         const bool encontrado = !FBuscarLote.IsEmpty();
         const qint64 id = encontrado ? FBuscarLote.FieldByName(QStringLiteral("id")).AsLargeInt() : 0;
@@ -157,13 +165,15 @@ public:
         FReparto.ExecSQL();
     }
 
-    void InsertarStock(const TSaborRepartoItem& s, qint64 lote)
+    // Right after the share's insert: LAST_INSERT_ID() is that share's id, so the stock row
+    // names the share that booked it and cancelling another order never takes it.
+    void InsertarStockDelReparto(const TSaborRepartoItem& s, qint64 lote)
     {
         if (FStock.SQL().isEmpty())
             FStock.SetSQL(QStringLiteral(
-                "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_formato_presentacion,   estado_fabricacion, "
-                "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) VALUES (:alm, :art, "
-                ":lote, 1, 'PENDIENTE', :cant_uds, 0.0, 0.0, NOW(), :user)"));
+                "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_reparto, id_formato_presentacion,   "
+                "estado_fabricacion, cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) "
+                "VALUES (:alm, :art, :lote, LAST_INSERT_ID(), 1, 'PENDIENTE', :cant_uds, 0.0, 0.0, NOW(), :user)"));
         FStock.ParamByName(QStringLiteral("alm")).SetAsInteger(FAlmacen);
         FStock.ParamByName(QStringLiteral("art")).SetAsInteger(s.ArticuloId);
         FStock.ParamByName(QStringLiteral("lote")).SetAsInteger(lote);
@@ -263,7 +273,7 @@ void TfrmPlanificacionMasasProduccion::GuardarPlan()
                 const qint64 lote = guardado.LoteDeSabor(
                     *s, par.Codigo, FormatC(QStringLiteral("%s (%.0f%% de %s)"), {s->ArticuloDesc, s->Porcentaje, masa->NombreMasa}));
                 guardado.InsertarReparto(elaboracion, *s, lote);
-                if (s->ArticuloId > 0) guardado.InsertarStock(*s, lote);
+                if (s->ArticuloId > 0) guardado.InsertarStockDelReparto(*s, lote);
             }
         }
     } else if (p.EsMasaMadre) {
@@ -274,26 +284,84 @@ void TfrmPlanificacionMasasProduccion::GuardarPlan()
     // An ordinary recipe writes nothing.
 }
 
+bool TfrmPlanificacionMasasProduccion::HayAlgoQueGuardar()
+{
+    if (FPlan->RecetaPrincipalId <= 0) {
+        UI().ShowWarning(QStringLiteral("No hay nada que guardar: elija primero una receta y aplique las masas."));
+        return false;
+    }
+    if (!FPlan->EsMasaBase && !FPlan->EsMasaMadre) {
+        UI().ShowWarning(QStringLiteral("No hay nada que guardar: la receta \"%1\" no es una masa base ni una masa madre, "
+                                        "así que no genera órdenes, lotes ni stock.")
+                             .arg(FPlan->RecetaPrincipalDesc));
+        return false;
+    }
+    return true;
+}
+
 void TfrmPlanificacionMasasProduccion::btnGuardarPlanClick()
 {
-    if (!RepartoCompleto()) return;
+    if (!HayAlgoQueGuardar() || !RepartoCompleto()) return;
     const QDate fecha = dtpFechaLote->date();
     if (!UI().Confirm(FormatC(QStringLiteral("¿Confirma la generación de órdenes de fabricación, lotes correlativos y stock envasado "
                                              "con estado PENDIENTE para la fecha %s?"),
                               {fecha.toString(QStringLiteral("dd/MM/yyyy"))})))
         return;
-    try {
-        TDbTransaction tx(*dmgMain->dbConn);
-        GuardarPlan();
-        tx.Commit();
-    } catch (const std::exception& e) {
-        // The guard has rolled everything back; the plan in memory is untouched, so the user
-        // can correct it and save again.
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        UI().ShowError(QStringLiteral("Error al guardar la planificación de fabricación: ") +
-                       (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
-        return;
+
+    // The plan's codes are checked inside the save, under the batch numbering: a code written
+    // meanwhile by another planner, or by an earlier save of this same plan, is never written
+    // twice. The planner chooses between fresh codes and not saving.
+    bool renumerar = false;
+    QStringList cambios;
+    for (;;) {
+        TCopiaCodigosPlan copia(*FPlan);
+        TCodigosOcupados ocupados;
+        bool guardado = false;
+        try {
+            guardado = EnTransaccion(*dmgMain->dbConn, [&] {
+                copia.Restaurar();   // a conflict runs the save again from the plan as it was
+                cambios.clear();
+                dmgMain->TomarNumeracionLotes();
+                ocupados = BuscarCodigosOcupados(*dmgMain->dbConn, *FPlan);
+                if (!ocupados.Vacio()) {
+                    if (!renumerar || !ocupados.Textos.isEmpty()) return false;
+                    cambios = RenumerarCodigosOcupados(*FPlan, ocupados.Numericos, dmgMain->GetNextCodigoLote(), fecha);
+                }
+                GuardarPlan();
+                return true;
+            });
+        } catch (const std::exception& e) {
+            // The guard has rolled everything back; the plan in memory is as it was, so the
+            // user can correct it and save again.
+            copia.Restaurar();
+            const auto* ex = dynamic_cast<const Exception*>(&e);
+            UI().ShowError(QStringLiteral("Error al guardar la planificación de fabricación: ") +
+                           (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
+            return;
+        }
+        if (guardado) break;
+        copia.Restaurar();
+        if (!ocupados.Textos.isEmpty()) {
+            UI().ShowWarning(QStringLiteral("No se ha guardado nada: los códigos de lote %1 ya existen en ge_lotes.\r\n"
+                                            "Cámbielos en el árbol (doble clic o F2) antes de guardar.")
+                                 .arg(ocupados.Textos.join(QStringLiteral(", "))));
+            return;
+        }
+        if (renumerar || !UI().Confirm(QStringLiteral("Los códigos de lote %1 del plan ya están en ge_lotes (los ha guardado otro "
+                                                      "usuario, o este plan ya se guardó).\r\n¿Desea tomar códigos nuevos para ellos "
+                                                      "y guardar? Con No no se guarda nada.")
+                                           .arg(ocupados.Lista())))
+            return;
+        renumerar = true;
     }
+
+    if (!cambios.isEmpty()) {
+        if (TMasaBaseItem* masa = MasaSeleccionada()) CargarMasaEnSlots(masa);
+        RefrescarArbol();
+    }
+    FPlanSinGuardar = false;   // what is on screen is what the database holds
+    if (!cambios.isEmpty())
+        UI().ShowInformation(QStringLiteral("Se han tomado códigos de lote nuevos: %1.").arg(cambios.join(QStringLiteral(", "))));
     UI().ShowInformation(QStringLiteral("✅ Planificación guardada correctamente:\r\n• Órdenes de fabricación creadas en ob_elaboraciones\r\n"
                                         "• Lotes correlativos creados en ge_lotes\r\n• Registros de stock envasado generados con estado "
                                         "PENDIENTE."));

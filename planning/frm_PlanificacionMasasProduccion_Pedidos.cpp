@@ -2,12 +2,14 @@
 // in quarter masses per recipe; batches and PENDIENTE stock from it; the CSV export.
 
 #include "dmg_Main.h"
+#include "uArchivoSalida.h"
 #include "uArchivoTexto.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uDeficit.h"
 #include "uExceptions.h"
 #include "uFormat.h"
 #include "uPlanRules.h"
+#include "uTransaccion.h"
 #include "uUserInteraction.h"
 
 #include <QApplication>
@@ -278,63 +280,69 @@ bool TfrmPlanificacionMasasProduccion::GenerarLotesReceta(int ARecetaId, const Q
     std::vector<std::pair<TBookmark, QString>> creados;   // shown in the table once committed
     std::vector<qint64> lotesNuevos;
     try {
-        TDbTransaction tx(*dmgMain->dbConn);
-        TDbQuery prefijoQ(dmgMain->dbConn.get(), QStringLiteral("qPrefijo"));
-        prefijoQ.SetSQL(QStringLiteral("SELECT prefijo_lote FROM ob_recetas WHERE id = :id"));
-        prefijoQ.ParamByName(QStringLiteral("id")).SetAsInteger(ARecetaId);
-        prefijoQ.Open();
-        const QString prefijo = prefijoQ.IsEmpty() ? QString() : prefijoQ.FieldByName(QStringLiteral("prefijo_lote")).AsString();
-        prefijoQ.Close();
+        // Run again from the start when another planner's transaction conflicted with this one.
+        EnTransaccion(*dmgMain->dbConn, [&] {
+            creados.clear();
+            lotesNuevos.clear();
+            TDbQuery prefijoQ(dmgMain->dbConn.get(), QStringLiteral("qPrefijo"));
+            prefijoQ.SetSQL(QStringLiteral("SELECT prefijo_lote FROM ob_recetas WHERE id = :id"));
+            prefijoQ.ParamByName(QStringLiteral("id")).SetAsInteger(ARecetaId);
+            prefijoQ.Open();
+            const QString prefijo = prefijoQ.IsEmpty() ? QString() : prefijoQ.FieldByName(QStringLiteral("prefijo_lote")).AsString();
+            prefijoQ.Close();
 
-        TDbQuery lote(dmgMain->dbConn.get(), QStringLiteral("qExec"));
-        lote.SetSQL(QStringLiteral(
-            "INSERT INTO ge_lotes (codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
-            "id_user_creator, id_user_update) VALUES (:codigo, :codigo_antiguo, :id_receta, :id_articulo, :id_obrador, :fecha, "
-            ":observaciones, 1, :user, :user)"));
-        TDbQuery ultimoId(dmgMain->dbConn.get(), QStringLiteral("qExec"));
-        ultimoId.SetSQL(QStringLiteral("SELECT LAST_INSERT_ID() AS last_id"));
-        TDbQuery stock(dmgMain->dbConn.get(), QStringLiteral("qExec"));
-        stock.SetSQL(QStringLiteral(
-            "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_formato_presentacion,   estado_fabricacion, "
-            "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) VALUES (:id_almacen, "
-            ":id_articulo, :id_lote, 1, 'PENDIENTE', :cantidad_unidades, 0.0, 0.0, NOW(), :user)"));
-        const QString observaciones =
-            QStringLiteral("Planificación Logística - Receta: %1 (Masa: %2)").arg(ARecetaNombre, TextoMasas(AMasas));
+            TDbQuery lote(dmgMain->dbConn.get(), QStringLiteral("qExec"));
+            lote.SetSQL(QStringLiteral(
+                "INSERT INTO ge_lotes (codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
+                "id_user_creator, id_user_update) VALUES (:codigo, :codigo_antiguo, :id_receta, :id_articulo, :id_obrador, :fecha, "
+                ":observaciones, 1, :user, :user)"));
+            TDbQuery ultimoId(dmgMain->dbConn.get(), QStringLiteral("qExec"));
+            ultimoId.SetSQL(QStringLiteral("SELECT LAST_INSERT_ID() AS last_id"));
+            TDbQuery stock(dmgMain->dbConn.get(), QStringLiteral("qExec"));
+            stock.SetSQL(QStringLiteral(
+                "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, id_formato_presentacion,   estado_fabricacion, "
+                "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator) VALUES (:id_almacen, "
+                ":id_articulo, :id_lote, 1, 'PENDIENTE', :cantidad_unidades, 0.0, 0.0, NOW(), :user)"));
+            const QString observaciones =
+                QStringLiteral("Planificación Logística - Receta: %1 (Masa: %2)").arg(ARecetaNombre, TextoMasas(AMasas));
 
-        for (mtArticulos.First(); !mtArticulos.Eof(); mtArticulos.Next()) {
-            const double deficit = mtArticulos.FieldByName(QStringLiteral("deficit_unidades")).AsFloat();
-            const int articulo = mtArticulos.FieldByName(QStringLiteral("articulo_id")).AsInteger();
-            if (deficit <= 0 || articulo <= 0) continue;
-            const int codigo = dmgMain->GetNextCodigoLote();   // from here on the numbering is ours
-            if (creados.empty()) ComprobarCalculoVigente(ARecetaId, almacen);
-            const QString codigoTexto = FormatearCodigoLote(prefijo, 1, fecha, QString::number(codigo));
+            for (mtArticulos.First(); !mtArticulos.Eof(); mtArticulos.Next()) {
+                const double deficit = mtArticulos.FieldByName(QStringLiteral("deficit_unidades")).AsFloat();
+                const int articulo = mtArticulos.FieldByName(QStringLiteral("articulo_id")).AsInteger();
+                // A row whose batch this window has created already is not booked again.
+                if (deficit <= 0 || articulo <= 0 || !mtArticulos.FieldByName(QStringLiteral("lote_generado")).AsString().isEmpty())
+                    continue;
+                const int codigo = dmgMain->GetNextCodigoLote();   // from here on the numbering is ours
+                if (creados.empty()) ComprobarCalculoVigente(ARecetaId, almacen);
+                const QString codigoTexto = FormatearCodigoLote(prefijo, 1, fecha, QString::number(codigo));
 
-            lote.ParamByName(QStringLiteral("codigo")).SetAsInteger(codigo);
-            lote.ParamByName(QStringLiteral("codigo_antiguo")).SetAsString(codigoTexto);
-            lote.ParamByName(QStringLiteral("id_receta")).SetAsInteger(ARecetaId);
-            lote.ParamByName(QStringLiteral("id_articulo")).SetAsInteger(articulo);
-            lote.ParamByName(QStringLiteral("id_obrador")).SetAsInteger(obrador);
-            lote.ParamByName(QStringLiteral("fecha")).SetAsDate(fecha);
-            lote.ParamByName(QStringLiteral("observaciones")).SetAsString(observaciones);
-            lote.ParamByName(QStringLiteral("user")).SetAsInteger(usuario);
-            lote.ExecSQL();
+                lote.ParamByName(QStringLiteral("codigo")).SetAsInteger(codigo);
+                lote.ParamByName(QStringLiteral("codigo_antiguo")).SetAsString(codigoTexto);
+                lote.ParamByName(QStringLiteral("id_receta")).SetAsInteger(ARecetaId);
+                lote.ParamByName(QStringLiteral("id_articulo")).SetAsInteger(articulo);
+                lote.ParamByName(QStringLiteral("id_obrador")).SetAsInteger(obrador);
+                lote.ParamByName(QStringLiteral("fecha")).SetAsDate(fecha);
+                lote.ParamByName(QStringLiteral("observaciones")).SetAsString(observaciones);
+                lote.ParamByName(QStringLiteral("user")).SetAsInteger(usuario);
+                lote.ExecSQL();
 
-            ultimoId.Close();
-            ultimoId.Open();
-            const qint64 loteId = ultimoId.FieldByName(QStringLiteral("last_id")).AsLargeInt();
-            ultimoId.Close();
+                ultimoId.Close();
+                ultimoId.Open();
+                const qint64 loteId = ultimoId.FieldByName(QStringLiteral("last_id")).AsLargeInt();
+                ultimoId.Close();
 
-            stock.ParamByName(QStringLiteral("id_almacen")).SetAsInteger(almacen);
-            stock.ParamByName(QStringLiteral("id_articulo")).SetAsInteger(articulo);
-            stock.ParamByName(QStringLiteral("id_lote")).SetAsInteger(loteId);
-            stock.ParamByName(QStringLiteral("cantidad_unidades")).SetAsFloat(deficit);
-            stock.ParamByName(QStringLiteral("user")).SetAsInteger(usuario);
-            stock.ExecSQL();
+                stock.ParamByName(QStringLiteral("id_almacen")).SetAsInteger(almacen);
+                stock.ParamByName(QStringLiteral("id_articulo")).SetAsInteger(articulo);
+                stock.ParamByName(QStringLiteral("id_lote")).SetAsInteger(loteId);
+                stock.ParamByName(QStringLiteral("cantidad_unidades")).SetAsFloat(deficit);
+                stock.ParamByName(QStringLiteral("user")).SetAsInteger(usuario);
+                stock.ExecSQL();
 
-            creados.emplace_back(mtArticulos.GetBookmark(), codigoTexto);
-            lotesNuevos.push_back(loteId);
-        }
-        tx.Commit();
+                creados.emplace_back(mtArticulos.GetBookmark(), codigoTexto);
+                lotesNuevos.push_back(loteId);
+            }
+            return true;
+        });
         FLotesPropios.insert(lotesNuevos.begin(), lotesNuevos.end());
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Error al generar lotes y stock envasado: ") + e.Message());
@@ -359,6 +367,11 @@ void TfrmPlanificacionMasasProduccion::btnGenerarLoteRecetaClick()
     const double masas = mtRecetas.FieldByName(QStringLiteral("masas_ajustadas")).AsFloat();
     if (masas <= 0) {
         UI().ShowInformation(QStringLiteral("Esta receta no tiene déficit ni masas a generar."));
+        return;
+    }
+    if (mtRecetas.FieldByName(QStringLiteral("estado_lote")).AsString() == EstadoCreados) {
+        UI().ShowInformation(QStringLiteral("Los lotes de la receta \"%1\" ya se han creado en esta ventana. Pulse Recalcular para "
+                                            "calcular de nuevo el déficit.").arg(nombre));
         return;
     }
     if (!UI().Confirm(QStringLiteral("¿Desea crear los lotes y el stock envasado PENDIENTE para la receta \"%1\" (%2)?")
@@ -393,7 +406,8 @@ void TfrmPlanificacionMasasProduccion::btnGenerarTodosLotesClick()
         ++n;
         UI().ShowProgress(QStringLiteral("Crear Lotes TODAS"),
                           QStringLiteral("Receta %1 de %2: %3").arg(QString::number(n), QString::number(cuantas), nombre), n, cuantas);
-        if (masas <= 0) continue;
+        // A recipe whose batches this window has created already waits for Recalcular.
+        if (masas <= 0 || mtRecetas.FieldByName(QStringLiteral("estado_lote")).AsString() == EstadoCreados) continue;
         int creados = 0;
         bool hecho = false;
         try {
@@ -432,9 +446,7 @@ void TfrmPlanificacionMasasProduccion::btnExportarClick()
     const QString ruta = UI().SaveFile(QString(), QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*.*"),
                                        QStringLiteral("csv"), propuesto);
     if (ruta.isEmpty()) return;
-    // Only a regular file (or a new one): saving over a pipe or a device would replace it.
-    if (const QFileInfo destino(ruta); destino.exists() && !destino.isFile())
-        throw Exception(QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal").arg(ruta));
+    ComprobarRutaSalida(ruta);   // a pipe, a device or a missing folder is refused before any work
 
     const TBookmark volver = mtArticulos.GetBookmark();
     mtArticulos.SetFiltered(false);   // every recipe's articles, in table order

@@ -4,5 +4,6 @@
 
 #include <QString>
 
-// Writes the file whole or not at all; raises Exception naming the file when it cannot.
+// Writes the file whole or leaves the previous one, through the one writer of output files
+// (uArchivoSalida.h); raises EArchivoSalida naming the file and the reason when it cannot.
 void EscribirArchivoTexto(const QString& ARuta, const QString& ATexto);

@@ -28,7 +28,10 @@ QString TextoMasasValor(double x)
 
 QString CsvQuoted(const QString& text)
 {
-    QString inner = text;
+    // A text a spreadsheet would take for a formula (=, +, -, @, or a tab or carriage return
+    // before one) gets an apostrophe in front and is shown as the text it is.
+    static const QString formula = QStringLiteral("=+-@\t\r");
+    QString inner = !text.isEmpty() && formula.contains(text.front()) ? QLatin1Char('\'') + text : text;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }

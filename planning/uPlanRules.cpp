@@ -88,6 +88,22 @@ QString MensajeLimiteMasas(const QString& text)
     return QStringLiteral("Número de masas no válido: %1. El máximo es %2 masas por día.").arg(text.trimmed()).arg(MaxMasasDia);
 }
 
+bool ExtraFueraDeLimite(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && !(v <= MaxMasaMadreExtraKg);   // infinities and NaN are above every bound
+}
+
+QString MensajeLimiteExtra(const QString& text)
+{
+    return QStringLiteral("Masa madre extra no válida: %1 kg. El máximo es %2 kg por día.")
+        .arg(text.trimmed())
+        .arg(MaxMasaMadreExtraKg, 0, 'f', 0);
+}
+
 QDate FechaLoteMinima() { return QDate(2000, 1, 1); }
 QDate FechaLoteMaxima() { return QDate(2099, 12, 31); }
 bool FechaLoteValida(const QDate& date) { return date.isValid() && date >= FechaLoteMinima() && date <= FechaLoteMaxima(); }

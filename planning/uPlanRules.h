@@ -29,6 +29,13 @@ bool MasasFueraDeLimite(const QString& text);
 // The message that refuses such a count.
 QString MensajeLimiteMasas(const QString& text);
 
+// The most extra mother dough a day can hold: as much as MaxMasasDia masses use (10 kg each).
+inline constexpr double MaxMasaMadreExtraKg = MaxMasasDia * 10.0;
+// True when typed kilograms of extra mother dough are a number above MaxMasaMadreExtraKg.
+bool ExtraFueraDeLimite(const QString& text);
+// The message that refuses such a figure.
+QString MensajeLimiteExtra(const QString& text);
+
 // The batch dates the planning accepts: what a production calendar can mean.
 QDate FechaLoteMinima();
 QDate FechaLoteMaxima();

@@ -11,3 +11,5 @@ TProgramRun RunPlanificador(const QString& database, const QString& args, const 
 // `program`: the program's path, or its name beside the tests.
 TProgramRun RunPlanificador(const QString& database, const QStringList& args, const QString& program,
                             const QString& locale = QStringLiteral("C.UTF-8"));
+// Several runs against one database at the same moment; `argLists` are split at blanks.
+std::vector<TProgramRun> RunPlanificadoresALaVez(const QString& database, const QStringList& argLists);

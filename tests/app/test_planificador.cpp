@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "PlanificadorRun.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,22 @@ TEST_F(PlanificadorTest, RecetasInTheScreensOrder)
     EXPECT_EQ(run.Out, (QStringList{"5\tMasa Base Panettone", "3\tMasa Madre", "22\t1er Empaste", "11\tPanettone Chocolate",
                                     "10\tPanettone Clásico", "12\tSin producto"}));
     EXPECT_EQ(run.Err, QString());
+}
+
+TEST_F(PlanificadorTest, ControlCharactersInNamesNeverBreakARecordIntoLines)
+{
+    Exec(QStringLiteral("UPDATE ge_articulos SET descripcion = 'Choco\\0late\\t1\\r\\nkg\\\\x' WHERE id = 103"));
+    Exec(QStringLiteral("UPDATE ob_recetas SET descripcion = 'Panettone\\nChocolate' WHERE id = 11"));
+    const TProgramRun recetas = Run("recetas");
+    EXPECT_EQ(recetas.Out.size(), 6);
+    EXPECT_TRUE(recetas.Out.contains(QStringLiteral("11\tPanettone\\nChocolate"))) << recetas.Out.join('|').toStdString();
+
+    const TProgramRun deficit = Run("--fecha 2026-03-09 deficit");
+    EXPECT_EQ(deficit.ExitCode, 0) << deficit.Err.toStdString();
+    EXPECT_EQ(deficit.Out.size(), 7) << "a header and two recipes, a blank line, a header and two articles";
+    EXPECT_TRUE(deficit.Out.contains(
+        QStringLiteral("103\tChoco\\0late\\t1\\r\\nkg\\\\x\t11\tPanettone\\nChocolate\t50\t0\t50\t200\t0.25\t")))
+        << deficit.Out.join('|').toStdString();
 }
 
 TEST_F(PlanificadorTest, PlanOfABaseDoughWithATemplate)
@@ -100,6 +117,21 @@ TEST_F(PlanificadorTest, DeficitTablesAndCsv)
     EXPECT_EQ(tienda.ExitCode, 0);
     EXPECT_TRUE(tienda.Out.contains(QStringLiteral("101\tClásico 1 kg\t10\tPanettone Clásico\t100\t100\t0\t189\t0\t")))
         << "the stock of the chosen warehouse covers it";
+}
+
+TEST_F(PlanificadorTest, DeficitCsvOnAFullDiskKeepsThePreviousFile)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString csv = disk.Write(QStringLiteral("deficit.csv"), "el de ayer");
+    disk.Fill();
+    const TProgramRun run = Run(QStringLiteral("--fecha 2026-03-09 deficit --csv %1").arg(csv).toUtf8().constData());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("No se puede escribir el archivo '%1': no queda espacio en el disco").arg(csv)))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Out.contains(QStringLiteral("Archivo exportado correctamente a:")));
+    EXPECT_EQ(disk.Read(QStringLiteral("deficit.csv")), "el de ayer");
+    EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("deficit.csv")});
 }
 
 TEST_F(PlanificadorTest, GenerarLotesForEveryRecipeAndForOne)
@@ -166,6 +198,8 @@ TEST_F(PlanificadorTest, ValuesOutsideWhatThePlanningAcceptsAreWrongUsage)
                                                  "El máximo es 1000 masas por día."},
         {"plan 5 --extra nan", "planificador: --extra espera kilos: 'nan'"},
         {"plan 5 --extra inf", "planificador: --extra espera kilos: 'inf'"},
+        {"plan 5 --extra 99999999", "planificador: --extra: Masa madre extra no válida: 99999999 kg. El máximo es 10000 kg por día."},
+        {"plan 5 --extra 1e300", "planificador: --extra: Masa madre extra no válida: 1e300 kg. El máximo es 10000 kg por día."},
         {"--fecha 1752-09-13 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '1752-09-13'"},
         {"--fecha 2100-01-01 recetas", "planificador: fecha fuera del rango admitido (2000-01-01 a 2099-12-31): '2100-01-01'"},
     };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +95,35 @@ TEST_F(PlanificadorEnvioTest, EnviarFailuresExitWithOneAndSendNothing)
         EXPECT_TRUE(run.Out.isEmpty()) << c.error.toStdString();
     }
     EXPECT_TRUE(smtp->Messages().isEmpty());
+}
+
+// The body file is read only when it is a regular file of a sensible size: a device or a FIFO
+// is refused before it is opened (it could block or never end), a huge file before it is read.
+TEST_F(PlanificadorEnvioTest, TheBodyFileMustBeARegularFileOfAMessagesSize)
+{
+    const QString perfil = PerfilStartTls();
+    const QString hoja = exeDir.Write(QStringLiteral("hoja.pdf"), QByteArray("%PDF-1.4\n"));
+    const QString fifo = exeDir.Path(QStringLiteral("tuberia.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString grande = exeDir.Write(QStringLiteral("grande.txt"), QByteArray(1024 * 1024 + 1, 'a'));
+    const QString justo = exeDir.Write(QStringLiteral("justo.txt"), QByteArray(1024 * 1024, 'a'));
+    const QString noNormal = QStringLiteral("ERROR: No se pudo leer el cuerpo del mensaje \"%1\": no es un archivo normal\n");
+    const QString rutas[][2] = {
+        {QStringLiteral("/dev/zero"), noNormal.arg(QStringLiteral("/dev/zero"))},
+        {fifo, noNormal.arg(fifo)},
+        {grande, QStringLiteral("ERROR: El cuerpo del mensaje \"%1\" ocupa más de 1 MB, el máximo para el texto de un correo; "
+                                "envíelo como archivo adjunto.\n").arg(grande)},
+    };
+    for (const auto& [ruta, error] : rutas) {
+        const TProgramRun run = Run({"enviar", "--perfil", perfil, "--para", "obrador@sol.test", "--asunto", "Hoja",
+                                     "--cuerpo-archivo", ruta, hoja});
+        EXPECT_EQ(run.ExitCode, 1) << ruta.toStdString();
+        EXPECT_EQ(run.Err, error);
+    }
+    EXPECT_TRUE(smtp->Messages().isEmpty());
+    const TProgramRun run = Run({"enviar", "--perfil", perfil, "--para", "obrador@sol.test", "--asunto", "Hoja",
+                                 "--cuerpo-archivo", justo, hoja});
+    EXPECT_EQ(run.ExitCode, 0) << "exactly 1 MB is a body: " << run.Err.toStdString();
 }
 
 TEST_F(PlanificadorEnvioTest, ProbarSmtpShowsWhatTheEditorWouldSay)

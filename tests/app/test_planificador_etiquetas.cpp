@@ -80,7 +80,10 @@ TEST_F(PlanificadorEtiquetasTest, NothingToLabelFailsAndWritesNothing)
 
 TEST_F(PlanificadorEtiquetasTest, WrongUsageExitsWithTwo)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("etiquetas"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")},
+    TempDir dir;
+    for (const QStringList& args : {QStringList{QStringLiteral("etiquetas"), QStringLiteral("--orden"), QStringLiteral("1"),
+                                                QStringLiteral("--pdf"), dir.Path()},   // a folder is no output file
+                                    QStringList{QStringLiteral("etiquetas"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")},
                                     QStringList{QStringLiteral("etiquetas"), QStringLiteral("--orden"), QStringLiteral("1")},
                                     QStringList{QStringLiteral("etiquetas"), QStringLiteral("--orden"), QStringLiteral("1"),
                                                 QStringLiteral("--formato"), QStringLiteral("carta"), QStringLiteral("--pdf"),

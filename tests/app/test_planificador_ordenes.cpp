@@ -3,11 +3,13 @@
 
 #include "DbFixture.h"
 #include "PlanificadorRun.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "XlsxReader.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +94,34 @@ TEST_F(PlanificadorOrdenesTest, OrdenesXlsxExportsEveryRowAsThePrintOptionsDo)
     QStringList ids;
     for (int r = 2; r <= 5; ++r) ids << sheet.Cells.value(QStringLiteral("A%1").arg(r)).Value;
     EXPECT_EQ(ids, (QStringList{"3", "2", "1", "4"}));
+}
+
+TEST_F(PlanificadorOrdenesTest, OrdenesXlsxNeverLeavesAHalfWorkbook)
+{
+    TempDir dir;
+    const QString fifo = dir.Path(QStringLiteral("tuberia.xlsx"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const TProgramRun tuberia = Run({"ordenes", "--xlsx", fifo});
+    EXPECT_EQ(tuberia.ExitCode, 2) << "refused at once, never blocked on the pipe";
+    EXPECT_EQ(tuberia.Err, QStringLiteral("planificador: No se puede escribir el archivo '%1': no es un archivo normal, es una "
+                                          "tubería (FIFO)\n").arg(fifo));
+    struct stat st {};
+    EXPECT_TRUE(stat(fifo.toLocal8Bit().constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString xlsx = disk.Write(QStringLiteral("ordenes.xlsx"), "el libro de ayer");
+    disk.Fill();
+    const TProgramRun lleno = Run({"ordenes", "--xlsx", xlsx});
+    EXPECT_EQ(lleno.ExitCode, 1);
+    // The library logs its own lines first; the program's message follows them.
+    const QString mensaje = lleno.Err.mid(lleno.Err.indexOf(QStringLiteral("No se pudo guardar el archivo de Excel.\n")));
+    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se pudo guardar el archivo de Excel.\n"))) << lleno.Err.toStdString();
+    EXPECT_TRUE(mensaje.contains(xlsx)) << "names the file the person asked for";
+    EXPECT_FALSE(mensaje.contains(QStringLiteral(".ordenes.xlsx."))) << "not the temporary one";
+    EXPECT_FALSE(lleno.Out.contains(QStringLiteral("Los datos se han exportado correctamente a Excel.")));
+    EXPECT_EQ(disk.Read(QStringLiteral("ordenes.xlsx")), "el libro de ayer");
+    EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("ordenes.xlsx")});
 }
 
 TEST_F(PlanificadorOrdenesTest, OrdenPrintsThePreviewTree)

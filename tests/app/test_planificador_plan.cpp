@@ -4,14 +4,19 @@
 #include "PlanificadorRun.h"
 #include "ReportSupport.h"
 #include "ScreenFixture.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "frm_InformePlanificacionProduccion.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uInformeProduccion.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -186,17 +191,66 @@ TEST_F(PlanificadorPlanTest, InformeIsTheFileTheReportWindowSaves)
     EXPECT_EQ(dir.Read(QStringLiteral("programa.txt")).toStdString(), porVentana.toStdString());
 }
 
-TEST_F(PlanificadorPlanTest, AFileThatCannotBeWrittenFailsTheRun)
+// The nightly job: a path that cannot take its file stops the run before the plan is saved, at
+// once (a FIFO without a reader is never opened), and leaves that path and the good one alone;
+// a rerun after mending the path saves the plan once.
+TEST_F(PlanificadorPlanTest, ABadOutputPathStopsTheRunBeforeAnythingIsSaved)
 {
     TempDir dir;
-    const QString ausente = dir.Path(QStringLiteral("no/existe/hoja"));
-    const TProgramRun pdf = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --plantilla 100 --pdf %1.pdf").arg(ausente));
-    EXPECT_EQ(pdf.ExitCode, 1);
-    EXPECT_TRUE(pdf.Err.startsWith(QStringLiteral("Error al abrir el diálogo de impresión: No se pudo crear el archivo PDF")))
-        << pdf.Err.toStdString();
-    const TProgramRun txt = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --plantilla 100 --informe %1.txt").arg(ausente));
-    EXPECT_EQ(txt.ExitCode, 1);
-    EXPECT_TRUE(txt.Err.startsWith(QStringLiteral("ERROR: "))) << txt.Err.toStdString();
+    const QString fifo = dir.Path(QStringLiteral("tuberia"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString carpeta = dir.Path(QStringLiteral("carpeta"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString falta = dir.Path(QStringLiteral("no/existe"));
+    const QString noExiste = QStringLiteral("la carpeta '%1' no existe").arg(falta);
+    const QString tuberia = QStringLiteral("no es un archivo normal, es una tubería (FIFO)");
+    struct Case { const char* opcion; QString ruta; QString motivo; };
+    std::vector<Case> cases = {
+        {"--informe", falta + QStringLiteral("/hoja.txt"), noExiste}, {"--pdf", falta + QStringLiteral("/hoja.pdf"), noExiste},
+        {"--informe", fifo, tuberia}, {"--pdf", fifo, tuberia}, {"--pdf", carpeta, QStringLiteral("es una carpeta")}};
+    const QString nodo = dir.Path(QStringLiteral("nulo"));
+    if (mknod(nodo.toLocal8Bit().constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({"--informe", nodo, QStringLiteral("no es un archivo normal, es un dispositivo")});
+
+    for (const Case& c : cases) {
+        const bool informe = QLatin1String(c.opcion) == QLatin1String("--informe");
+        const QString otra = dir.Path(informe ? QStringLiteral("hoja.pdf") : QStringLiteral("hoja.txt"));
+        const TProgramRun run = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --plantilla 100 --guardar %1 %2 %3 %4")
+                                        .arg(QLatin1String(c.opcion), c.ruta, informe ? QStringLiteral("--pdf") : QStringLiteral("--informe"), otra));
+        EXPECT_EQ(run.ExitCode, 2) << c.opcion << " " << c.ruta.toStdString();
+        EXPECT_EQ(run.Err, QStringLiteral("planificador: No se puede escribir el archivo '%1': %2\n").arg(c.ruta, c.motivo));
+        EXPECT_EQ(run.Out, QStringList());
+        EXPECT_FALSE(QFileInfo::exists(otra)) << "nothing written";
+    }
+    EXPECT_EQ(Count("ge_lotes") + Count("ob_elaboraciones") + Count("ge_stock_envasado"), 0) << "nothing saved";
+    struct stat st {};
+    EXPECT_TRUE(stat(fifo.toLocal8Bit().constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
+
+    const QString txt = dir.Path(QStringLiteral("hoja.txt"));
+    const TProgramRun mended = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --plantilla 100 --guardar --informe %1").arg(txt));
+    EXPECT_EQ(mended.ExitCode, 0) << mended.Err.toStdString();
+    EXPECT_EQ(Count("ob_elaboraciones"), 3) << "mother dough, first paste and the one mass, once";
+}
+
+// A full disk: the previous sheets stay as they were, nothing is left beside them, and the run
+// fails without a word of success.
+TEST_F(PlanificadorPlanTest, AFullDiskKeepsThePreviousSheets)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString txt = disk.Write(QStringLiteral("hoja.txt"), "la hoja de ayer");
+    const QString pdf = disk.Write(QStringLiteral("hoja.pdf"), "%PDF de ayer");
+    disk.Fill();
+    for (const QString& salida : {QStringLiteral("--informe ") + txt, QStringLiteral("--pdf ") + pdf}) {
+        const TProgramRun run = Run(QStringLiteral("--fecha 2026-03-09 plan 5 --plantilla 100 ") + salida);
+        EXPECT_EQ(run.ExitCode, 1) << salida.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("': no queda espacio en el disco"))) << run.Err.toStdString();
+        EXPECT_FALSE(run.Out.contains(QStringLiteral("Informe guardado correctamente en:")));
+        EXPECT_FALSE(run.Out.contains(QStringLiteral("Reporte exportado correctamente a PDF.")));
+    }
+    EXPECT_EQ(disk.Read(QStringLiteral("hoja.txt")), "la hoja de ayer");
+    EXPECT_EQ(disk.Read(QStringLiteral("hoja.pdf")), "%PDF de ayer");
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("hoja.pdf"), QStringLiteral("hoja.txt")}));
 }
 
 TEST_F(PlanificadorPlanTest, OutputOptionsWithoutTheirFileAreWrongUsage)

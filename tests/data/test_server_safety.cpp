@@ -2,9 +2,11 @@
 // answering.
 
 #include "DbFixture.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "uExceptions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -21,12 +23,18 @@ protected:
         return other;
     }
 
-    // Whether the numbering lock of this database is free, as another connection sees it.
+    // Whether the batch numbering of this database is free, as another connection sees it:
+    // its row can be locked at once.
     static bool NumberingFree(TdmgMain& from)
     {
-        TDbQuery q(from.dbConn.get());
-        q.Open(QStringLiteral("SELECT IS_FREE_LOCK(LEFT(CONCAT('pastelerias_codigo_lote', '.', DATABASE()), 64)) AS libre"));
-        return q.Fields(0).AsInteger() == 1;
+        TDbTransaction tx(*from.dbConn);
+        try {
+            TDbQuery q(from.dbConn.get());
+            q.Open(QStringLiteral("SELECT usos FROM ge_lotes_numeracion WHERE id = 1 FOR UPDATE NOWAIT"));
+            return true;
+        } catch (const EDbEngineError&) {
+            return false;
+        }
     }
 };
 
@@ -150,6 +158,37 @@ TEST_F(SavedConfigTest, AnExistingFileLosesAccessByOthersAndKeepsAStricterMode)
     QFile::setPermissions(path, QFileDevice::WriteOwner);   // write-only: stricter still
     Save();
     EXPECT_EQ(Mode(), QFileDevice::WriteOwner);
+}
+
+TEST(ConnectionSettings, TheShippedSettingsAreNotReadableByOthers)
+{
+    // They hold the scrambled default password.
+    const QFileInfo shipped(QCoreApplication::applicationDirPath() + QLatin1Char('/') + TdmgMain::SettingsFileName());
+    ASSERT_TRUE(shipped.isFile());
+    EXPECT_EQ(shipped.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther), 0);
+    EXPECT_EQ(shipped.permissions() & (QFileDevice::WriteGroup | QFileDevice::ExeGroup), 0);
+}
+
+TEST(ConnectionSettings, AFullDiskKeepsTheSavedConnectionSettings)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    TempDir installed;
+    disk.Write(TdmgMain::SettingsFileName(), installed.Read(QFileInfo(installed.CopyInstalledSettings()).fileName()));
+    const QByteArray previous = "[Database]\r\nServer=servidor.local\r\n";
+    disk.Write(QStringLiteral("db_config.ini"), previous);
+    disk.Fill();
+    TdmgMain dm(nullptr, disk.Path());
+    try {
+        dm.SaveConfig(QStringLiteral("10.0.0.5"), QStringLiteral("3307"), QStringLiteral("p"), QStringLiteral("u"),
+                      QStringLiteral("secreto"), QStringLiteral("MySQL"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no queda espacio en el disco")
+                                   .arg(disk.Path(QStringLiteral("db_config.ini"))));
+    }
+    EXPECT_EQ(disk.Read(QStringLiteral("db_config.ini")), previous) << "the settings in use are not lost";
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("db_config.ini"), TdmgMain::SettingsFileName()}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ then serves on free loopback ports:
   implicit  TLS from the first byte, certificate from the test authority
   plain     no STARTTLS at all; AUTH would be accepted in clear (to prove it is never tried)
   unknown   STARTTLS with a certificate from an authority nobody trusts
+  antiguo   STARTTLS that only speaks TLS 1.0 and 1.1
 Prints one JSON line with the ports, then serves until standard input closes.
 Every AUTH attempt goes to DIR/auth.jsonl; every message to DIR/msg-N.eml (raw) and
 DIR/msg-N.json (envelope and parsed parts).
@@ -137,6 +138,11 @@ async def main():
     good_ctx = make_server_cert(ca_key, ca_cert, "server")
     other_key, other_cert = make_ca("Autoridad desconocida")
     unknown_ctx = make_server_cert(other_key, other_cert, "unknown")
+    # A server that only speaks TLS 1.0 and 1.1, which the client no longer accepts.
+    old_ctx = make_server_cert(ca_key, ca_cert, "antiguo")
+    old_ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+    old_ctx.minimum_version = ssl.TLSVersion.TLSv1
+    old_ctx.maximum_version = ssl.TLSVersion.TLSv1_1
 
     loop = asyncio.get_running_loop()
     ports = {}
@@ -154,6 +160,7 @@ async def main():
         await serve("implicit", implicit_context=good_ctx, auth_require_tls=False),
         await serve("plain", auth_require_tls=False),
         await serve("unknown", tls_context=unknown_ctx),
+        await serve("antiguo", tls_context=old_ctx),
     ]
     print(json.dumps(ports), flush=True)
 

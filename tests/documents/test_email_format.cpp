@@ -116,6 +116,19 @@ TEST(MailHeaders, NamesAndSubjectsTravelAsAsciiAndDecodeBack)
                                                {QString(), QStringLiteral("ana@x.test")}});
     EXPECT_TRUE(from.endsWith(",\r\n \"Ruiz, Luis\" <luis@x.test>,\r\n ana@x.test"));
     EXPECT_EQ(DecodeHeader(from.left(from.indexOf(','))), QStringLiteral("Panadería Sol <envios@sol.test>"));
+
+    // A long plain name is folded as a subject is: no line beyond what a server accepts.
+    for (const QString& largo : {QStringLiteral("Obrador central de pasteleria ").repeated(40).trimmed(),
+                                 QStringLiteral("\"Sol\", S.L. ").repeated(100).trimmed(), QStringLiteral("x").repeated(1200),
+                                 QStringLiteral("Panadería ").repeated(120).trimmed()}) {
+        const QByteArray remitente = FormatAddressList({{largo, QStringLiteral("envios@sol.test")}});
+        for (const QByteArray& line : remitente.split('\n')) EXPECT_LE(line.size(), 78) << largo.left(20).toStdString();
+        QString decoded = DecodeHeader(remitente);
+        if (decoded.startsWith(QLatin1Char('"')))   // the quoted form: unquoted as a reader does
+            decoded = decoded.mid(1, decoded.lastIndexOf(QLatin1Char('"')) - 1).replace(QStringLiteral("\\\""), QStringLiteral("\"")) +
+                      decoded.mid(decoded.lastIndexOf(QLatin1Char('"')) + 1);
+        EXPECT_EQ(decoded, largo + QStringLiteral(" <envios@sol.test>"));
+    }
 }
 
 TEST(MailBodies, QuotedPrintableKeepsEveryByteInShortLines)

@@ -170,6 +170,7 @@ TEST_F(EmailTest, NoStartTlsOrUntrustedCertificateFailsAndThePasswordNeverCrosse
     } cases[] = {
         {"plain", "STARTTLS"},
         {"unknown", "certificado"},
+        {"antiguo", "el servidor no admite TLS 1.2 o posterior"},
     };
     for (const Case& c : cases) {
         Perfil p;
@@ -263,7 +264,7 @@ TEST_F(EmailTest, LineBreakInAnAddressIsRefusedBeforeConnecting)
                                  std::pair<QString, QString>{"ana@cliente.test", "luis@x.test\nmaria@x.test"}}) {
         QString error;
         EXPECT_FALSE(EnviarEmailHTML(id, to, QStringLiteral("s"), QStringLiteral("b"), {}, cc, error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Error inesperado: La dirección de correo contiene un salto de línea")))
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Error al enviar email: La dirección de correo contiene un salto de línea")))
             << error.toStdString();
     }
     EXPECT_TRUE(smtp->AuthAttempts().isEmpty());
@@ -277,6 +278,24 @@ TEST_F(EmailTest, LineBreakInAnAddressIsRefusedBeforeConnecting)
     EXPECT_EQ(H(m, "subject"), QStringLiteral("Hola  Bcc: otro@x.test"));
     EXPECT_EQ(H(m, "bcc"), QString());
     EXPECT_EQ(Rcpts(m), QStringList({"ana@cliente.test"}));
+}
+
+TEST_F(EmailTest, ALongSenderNameIsFoldedAndArrivesWhole)
+{
+    Perfil p;
+    p.Puerto = smtp->Port(QStringLiteral("starttls"));
+    p.Nombre = QStringLiteral("Obrador central de la pasteleria ").repeated(6).trimmed();   // plain, near the column's 200
+    Perfil sinBlancos = p;
+    sinBlancos.Nombre = QStringLiteral("x").repeated(200);
+    QString error;
+    ASSERT_TRUE(EnviarEmailHTML(InsertPerfil(p), QStringLiteral("ana@cliente.test"), QStringLiteral("s"), QStringLiteral("b"), {},
+                                QString(), error))
+        << error.toStdString();
+    ASSERT_TRUE(EnviarEmailHTML(InsertPerfil(sinBlancos), QStringLiteral("ana@cliente.test"), QStringLiteral("s"),
+                                QStringLiteral("b"), {}, QString(), error))
+        << error.toStdString();
+    ASSERT_EQ(smtp->Messages().size(), 2);
+    EXPECT_EQ(H(smtp->Messages().value(0), "from"), p.Nombre + QStringLiteral(" <") + User + QLatin1Char('>'));
 }
 
 TEST_F(EmailTest, ProfileLoadingDefaultsAndTheGmailBlankRule)

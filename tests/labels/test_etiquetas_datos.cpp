@@ -64,16 +64,20 @@ INSERT INTO ge_empresas (id, nombre, activo) VALUES (1, 'Antigua', 0), (2, 'Past
 INSERT INTO ge_articulos (id, codigo, descripcion, activo, vida_util_dias, vida_util_caducidad) VALUES
   (101, 'A', 'Panettone Clásico 1 kg', 1, 30, 0), (102, 'B', 'Trufa fresca', 1, 10, 1),
   (103, 'C', 'Sin vida útil', 1, NULL, NULL);
-INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_receta, id_articulo, fecha) VALUES
-  (1, 7, 'C2602281', 10, 101, '2028-02-28'), (2, 7, 'C2602282', 10, 102, NULL),
-  (3, 7, 'C2602283', 10, 103, '2026-01-31'), (4, 8, '', 10, 101, '2026-12-31');
+INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha) VALUES
+  (1, 7, 'C2602281', 10, 101, 1, '2028-02-28'), (2, 7, 'C2602282', 10, 102, 1, NULL),
+  (3, 7, 'C2602283', 10, 103, 1, '2026-01-31'), (4, 8, '', 10, 101, 1, '2026-12-31'),
+  (5, 9, 'C2602281', 10, 101, 2, '2028-02-28');
 INSERT INTO ob_elaboraciones (id, tipo, fecha, lote_id) VALUES
   (50, 'segundo_empaste', '2026-04-30', NULL), (51, 'segundo_empaste', '2026-12-31', NULL);
 INSERT INTO ob_elaboraciones_reparto (id, elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES
   (1, 50, 'Clásico', 50, 120, 1), (2, 50, 'Trufa', 25, 40, 2), (3, 50, 'Otro', 25, 5, 3), (4, 51, 'Clásico', 100, 8, 4);
 INSERT INTO ge_stock_envasado (id, id_almacen, id_articulo, id_lote, estado_fabricacion, cantidad_unidades) VALUES
   (10, 1, 101, 1, 'PENDIENTE', 120), (11, 1, 102, 2, 'PENDIENTE', 40), (12, 1, 103, 3, 'PRODUCIDO', 5),
-  (13, 1, 101, 1, 'CANCELADO', 99), (14, 1, 101, 4, 'PENDIENTE', 8);
+  (13, 1, 101, 1, 'CANCELADO', 99), (14, 1, 101, 4, 'PENDIENTE', 8), (16, 1, 101, 5, 'PENDIENTE', 6);
+-- Booked by order 51's share on order 50's first batch.
+INSERT INTO ge_stock_envasado (id, id_almacen, id_articulo, id_lote, id_reparto, estado_fabricacion, cantidad_unidades) VALUES
+  (17, 1, 101, 1, 4, 'PENDIENTE', 3);
 )SQL"));
     }
 };
@@ -81,7 +85,7 @@ INSERT INTO ge_stock_envasado (id, id_almacen, id_articulo, id_lote, estado_fabr
 TEST_F(EtiquetasDbTest, AnOrdersFlavourBatchesGiveTheirStockRowsWithTheDatesOfTheShelfLife)
 {
     const std::vector<TEtiquetaStock> filas = CargarEtiquetasOrdenes({50});
-    ASSERT_EQ(filas.size(), 3u);   // the cancelled row and the other order's batch are left out
+    ASSERT_EQ(filas.size(), 3u);   // the cancelled row and the other order's stock are left out
 
     EXPECT_EQ(filas[0].StockId, 10);
     EXPECT_EQ(filas[0].ArticuloDesc, QStringLiteral("Panettone Clásico 1 kg"));
@@ -116,17 +120,22 @@ TEST_F(EtiquetasDbTest, SeveralOrdersOrBatchesListEachStockRowOnce)
 {
     std::vector<int> ids;
     for (const auto& e : CargarEtiquetasOrdenes({51, 50, 51})) ids.push_back(e.StockId);
-    EXPECT_EQ(ids, (std::vector<int>{14, 10, 11, 12}));
+    EXPECT_EQ(ids, (std::vector<int>{14, 17, 10, 11, 12}));
 
     // A batch without a printed code shows its correlative.
     EXPECT_EQ(CargarEtiquetasOrdenes({51}).front().LoteCodigo, QStringLiteral("8"));
 
-    // A plan's batches by printed code and batch date: the same code on another day is another batch.
-    ids.clear();
-    for (const auto& e : CargarEtiquetasLotes({QStringLiteral("C2602283"), QStringLiteral("C2602281"),
-                                               QStringLiteral("C2602281")}, QDate(2028, 2, 28)))
-        ids.push_back(e.StockId);
-    EXPECT_EQ(ids, (std::vector<int>{10}));
+    // A plan's batches by printed code, batch date and workshop: the same code on another day
+    // or in another workshop is another batch.
+    const auto lotes = [](int obrador) {
+        std::vector<int> ids;
+        for (const auto& e : CargarEtiquetasLotes({QStringLiteral("C2602283"), QStringLiteral("C2602281"),
+                                                   QStringLiteral("C2602281")}, QDate(2028, 2, 28), obrador))
+            ids.push_back(e.StockId);
+        return ids;
+    };
+    EXPECT_EQ(lotes(1), (std::vector<int>{10, 17})) << "every row of the batch, whichever share booked it";
+    EXPECT_EQ(lotes(2), (std::vector<int>{16}));
 }
 
 TEST_F(EtiquetasDbTest, TheCompanyIsTheOneTheProgramWorksForElseTheFirstActive)

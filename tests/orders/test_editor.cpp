@@ -258,6 +258,33 @@ TEST_F(EditorTest, DeletingAStoredShareAndAFailedSave)
     EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto WHERE elaboracion_id = 8")), 1) << "the new share";
 }
 
+TEST_F(EditorTest, ARecipeOrArticleDeactivatedSinceKeepsTheOrdersOwn)
+{
+    Exec(QString::fromUtf8(Orden8));
+    Exec(QStringLiteral("INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_articulo) VALUES (20, 20, 'L20', 103);"
+                        "INSERT INTO ob_elaboraciones_reparto (id, elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES "
+                        "(7, 8, 'Frutas', 100, 50, 20);"
+                        "UPDATE ob_recetas SET activo = 0 WHERE id = 10; UPDATE ge_articulos SET activo = 0 WHERE id = 103"));
+    Open(QStringLiteral("8"));
+    EXPECT_EQ(frm->cbbReceta->Text(), QStringLiteral("Panettone Clásico (inactiva)"));
+    frm->tvArticulos->setCurrentItem(frm->tvArticulos->topLevelItem(0)->child(0));
+    EXPECT_EQ(frm->cbbArticuloSel->Text(), QStringLiteral("[#103] Frutas 1 kg (inactivo)"));
+    frm->edtArtCantidad->setText(QStringLiteral("60"));
+    frm->btnAplicarArticuloClick();
+    frm->btnGuardarClick();
+    EXPECT_EQ(frm->ModalResult(), mrOk);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id_receta FROM ob_elaboraciones WHERE id = 8")).toInt(), 10) << "the stored recipe stays";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id_articulo FROM ge_lotes WHERE id = 20")).toInt(), 103) << "and the share's article";
+
+    // A recipe that is gone altogether is not replaced by whichever was selected before.
+    Exec(QStringLiteral("UPDATE ob_elaboraciones SET id_receta = 999 WHERE id = 8"));
+    Open(QStringLiteral("8"));
+    EXPECT_EQ(frm->cbbReceta->ItemIndex(), -1);
+    frm->btnGuardarClick();
+    EXPECT_EQ(Messages().last(), QStringLiteral("Debe seleccionar una receta."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id_receta FROM ob_elaboraciones WHERE id = 8")).toInt(), 999);
+}
+
 TEST_F(EditorTest, SharesChangedInMemoryCountAsUnsavedWork)
 {
     Exec(QString::fromUtf8(Orden8));

@@ -142,6 +142,22 @@ TEST_F(ListaTest, FinishedOrderIsRefusedBeforeAnyQuestion)
     EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones")), 5);
 }
 
+TEST_F(ListaTest, AnOrderFinishedOnTheFloorAfterTheListLoadedIsRefused)
+{
+    Open();
+    frm->FQryMain->Locate(QStringLiteral("id"), 200);
+    Exec(QStringLiteral("UPDATE ob_elaboraciones SET hora_inicio = '06:00', hora_fin = '07:45' WHERE id = 200"));
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    frm->btnDeleteClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("No se puede eliminar una orden de fabricación que ya ha sido finalizada."));
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones")), 5);
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto WHERE elaboracion_id = 200")), 2);
+    frm->FQryMain->Locate(QStringLiteral("id"), 200);
+    EXPECT_FALSE(frm->FQryMain->FieldByName(QStringLiteral("hora_fin")).IsNull()) << "the list caught up with the floor";
+}
+
 TEST_F(ListaTest, DeletingAnOrderTakesItsSharesAndPendingStockOutOfTheDeficit)
 {
     Open();

@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "DbFixture.h"
 #include "OrdersData.h"
 #include "uOrdenFabricacionDb.h"
@@ -246,10 +247,10 @@ TEST_F(OrdenesDbTest, StoredSharesAreUpdatedAndDeleted)
         "(1, 30, 'Uno', 40, 10, 1), (2, 30, 'Dos', 30, 20, 2), (3, 30, 'Tres', 30, 30, 3)"));
     QString loteBase;
     TArticulosProducir items = CargarArticulosOrden(*dm->dbConn, QStringLiteral("30"), 1, loteBase);
-    ASSERT_EQ(items.size(), 4u) << "share 3's batch has two stock rows";
+    ASSERT_EQ(items.size(), 3u) << "one item per share, though share 3's batch has two stock rows";
     EXPECT_EQ(items[0]->ArticuloId, 101);
     EXPECT_EQ(items[1]->ArticuloId, 0);
-    items.pop_back();   // the duplicate line of share 3
+    EXPECT_EQ(items[2]->EstadoFabricacion, QStringLiteral("PENDIENTE")) << "its own row, the one of its quantity";
 
     items[0]->ArticuloId = 102;   // article changed
     items[0]->EstadoFabricacion = QStringLiteral("EN PROCESO");
@@ -337,6 +338,95 @@ TEST_F(OrdenesDbTest, DeletingAnOrderTakesItsSharesAndPendingStock)
                   .toString(),
               QStringLiteral("1PRODUCIDO,3PENDIENTE")) << "other stock and other orders stay";
     EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto")), 1);
+    EXPECT_FALSE(dm->dbConn->InTransaction());
+}
+
+
+// ---- orders that share a batch ---------------------------------------------------------------
+
+// Two orders whose shares point at one batch (a plan saved twice, or older data), each share
+// with the stock row it booked: linked to it (`enlazado`) or, as older rows are, not. Starts
+// from empty tables, so one test can try both.
+class LoteCompartidoTest : public OrdenesDbTest {
+protected:
+    void Datos(bool enlazado)
+    {
+        Exec(QStringLiteral("DELETE FROM ge_stock_envasado; DELETE FROM ob_elaboraciones_reparto; DELETE FROM ob_elaboraciones; "
+                            "DELETE FROM ge_lotes"));
+        Exec(QStringLiteral(
+            "INSERT INTO ob_elaboraciones (id, fecha, id_obrador, id_receta) VALUES (50, '2026-12-01', 1, 10), (51, '2026-12-01', 1, 10);"
+            "INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_articulo) VALUES (7, 7, 'C01A0007', 101);"
+            "INSERT INTO ob_elaboraciones_reparto (id, elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES "
+            "(70, 50, 'Clásico', 100, 189, 7), (71, 51, 'Clásico', 100, 120, 7);"
+            "INSERT INTO ge_stock_envasado (id, id_almacen, id_articulo, id_lote, id_reparto, estado_fabricacion, cantidad_unidades) "
+            "VALUES (1, 1, 101, 7, %1, 'PENDIENTE', 189), (2, 1, 101, 7, %2, 'PENDIENTE', 120)")
+                 .arg(enlazado ? QStringLiteral("70") : QStringLiteral("NULL"), enlazado ? QStringLiteral("71") : QStringLiteral("NULL")));
+    }
+
+    QString Stock() { return Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(id, ':', CAST(cantidad_unidades AS SIGNED)) ORDER BY id) FROM "
+                                                   "ge_stock_envasado")).toString(); }
+};
+
+TEST_F(LoteCompartidoTest, CancellingOneOrderLeavesTheStockTheOtherBooked)
+{
+    for (const bool enlazado : {true, false}) {
+        SCOPED_TRACE(enlazado ? "linked rows" : "older unlinked rows");
+        Datos(enlazado);
+        EliminarOrdenFabricacion(*dm, QStringLiteral("51"));
+        EXPECT_EQ(Stock(), QStringLiteral("1:189")) << "order 50's stock stays";
+        EliminarOrdenFabricacion(*dm, QStringLiteral("50"));
+        EXPECT_EQ(Stock(), QString());
+        EXPECT_EQ(Count(QStringLiteral("ge_lotes")), 1) << "the batch stays";
+    }
+}
+
+TEST_F(LoteCompartidoTest, AnOrderOpensWithItsRealSharesAndSavesOnlyItsOwnStockRow)
+{
+    for (const bool enlazado : {true, false}) {
+        SCOPED_TRACE(enlazado ? "linked rows" : "older unlinked rows");
+        Datos(enlazado);
+        QString loteBase;
+        TArticulosProducir items = CargarArticulosOrden(*dm->dbConn, QStringLiteral("51"), 1, loteBase);
+        ASSERT_EQ(items.size(), 1u) << "one share, not one per stock row of its batch";
+        EXPECT_EQ(items[0]->StockId, 2);
+        EXPECT_EQ(ResumenReparto(items).Porcentaje, 100.0);
+
+        items[0]->Cantidad = 150;
+        items[0]->EstadoFabricacion = QStringLiteral("EN PROCESO");
+        QString id = QStringLiteral("51");
+        GuardarOrdenFabricacion(*dm, id, Cabecera(), items);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', id, id_reparto, CAST(cantidad_unidades AS SIGNED), estado_fabricacion) "
+                                        "ORDER BY id) FROM ge_stock_envasado")).toString(),
+                  QStringLiteral("%1,2/71/150/EN PROCESO").arg(enlazado ? QStringLiteral("1/70/189/PENDIENTE") : QStringLiteral("1/189/PENDIENTE")))
+            << "the other order's row is untouched; this one's is now linked to its share";
+
+        items[0]->Eliminado = true;   // removing the share takes only its own PENDIENTE stock
+        items[0]->EstadoFabricacion = QStringLiteral("PENDIENTE");
+        Exec(QStringLiteral("UPDATE ge_stock_envasado SET estado_fabricacion = 'PENDIENTE' WHERE id = 2"));
+        GuardarOrdenFabricacion(*dm, id, Cabecera(), items);
+        EXPECT_EQ(Stock(), QStringLiteral("1:189"));
+    }
+}
+
+TEST_F(OrdenesDbTest, AnOrderFinishedAfterTheListLoadedIsNotDeleted)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO ob_elaboraciones (id, fecha, id_obrador, id_receta, hora_inicio, hora_fin) VALUES "
+        "(60, '2026-12-01', 1, 10, '06:00', '08:30');"
+        "INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_articulo) VALUES (8, 8, 'L8', 101);"
+        "INSERT INTO ge_stock_envasado (id_almacen, id_articulo, id_lote, estado_fabricacion, cantidad_unidades) VALUES "
+        "(1, 101, 8, 'PENDIENTE', 10);"
+        "INSERT INTO ob_elaboraciones_reparto (elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES "
+        "(60, 'Uno', 100, 10, 8)"));
+    try {
+        EliminarOrdenFabricacion(*dm, QStringLiteral("60"));
+        FAIL() << "deleted";
+    } catch (const EOrdenFinalizada& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede eliminar una orden de fabricación que ya ha sido finalizada."));
+    }
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones")), 1);
+    EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto")), 1);
+    EXPECT_EQ(Count(QStringLiteral("ge_stock_envasado")), 1);
     EXPECT_FALSE(dm->dbConn->InTransaction());
 }
 

@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "TempDir.h"
 #include "frm_PlanificacionMasasProduccion.h"
@@ -37,6 +38,13 @@ TEST(Deficit, CsvQuoting)
 {
     EXPECT_EQ(CsvQuoted(QStringLiteral("Panettone")), QStringLiteral("\"Panettone\""));
     EXPECT_EQ(CsvQuoted(QStringLiteral("Caja \"grande\"; 1 kg")), QStringLiteral("\"Caja \"\"grande\"\"; 1 kg\""));
+    // Text that a spreadsheet would run as a formula is shown as text.
+    const char* const cases[][2] = {
+        {"=HYPERLINK(\"http://x\";\"pulse\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"pulse\"\")\""},
+        {"+34 600", "\"'+34 600\""}, {"-1+1", "\"'-1+1\""}, {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""}, {"\r=1", "\"'\r=1\""},
+        {"Masa = 2", "\"Masa = 2\""}, {"", "\"\""}, {"'ya", "\"'ya\""}};
+    for (const auto& [text, expected] : cases) EXPECT_EQ(CsvQuoted(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
 }
 
 // Recipes Alfa (1.5 masses), Beta (a deficit but 0 units per mass) and Gamma (0.25 masses),
@@ -276,6 +284,66 @@ TEST_F(DeficitTest, GeneratingAllRecipesGivesConsecutiveCodesWithProgress)
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("cantidad_unidades")).AsFloat(), 20);
     EXPECT_EQ(Recipe(QStringLiteral("Gamma"), "estado_lote").toString(), QStringLiteral("LOTES CREADOS"));
     EXPECT_EQ(Recipe(QStringLiteral("Beta"), "estado_lote").toString(), QStringLiteral("PENDIENTE DE CREAR"));
+}
+
+TEST_F(DeficitTest, ASecondRunInTheSameWindowBooksNothingTwice)
+{
+    OpenAutomatic();
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    frm->btnGenerarTodosLotesClick();
+    const int lotes = Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt();
+    const double unidades = Scalar(QStringLiteral("SELECT SUM(cantidad_unidades) FROM ge_stock_envasado WHERE estado_fabricacion = "
+                                                  "'PENDIENTE'")).toDouble();
+    ASSERT_EQ(lotes, 2);
+
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    frm->btnGenerarTodosLotesClick();
+    EXPECT_EQ(ui->Requests().last().Text,
+              QStringLiteral("Proceso completado: Se han creado un total de 0 lote(s) con stock envasado PENDIENTE."));
+
+    frm->mtRecetas.Locate(QStringLiteral("receta_nombre"), QStringLiteral("Alfa"));
+    ui->Expect(mrOk);
+    frm->btnGenerarLoteRecetaClick();
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Los lotes de la receta \"Alfa\" ya se han creado en esta ventana. Pulse "
+                                                         "Recalcular para calcular de nuevo el déficit."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), lotes);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT SUM(cantidad_unidades) FROM ge_stock_envasado WHERE estado_fabricacion = "
+                                           "'PENDIENTE'")).toDouble(), unidades)
+        << "the deficit is booked once";
+}
+
+TEST_F(DeficitTest, NumberingHeldByAnotherPlannerEndsInSpanishAfterTheRetries)
+{
+    // Another planner holds the batch numbering (an open transaction that took it) for longer
+    // than this connection waits.
+    TdmgMain otro(nullptr);
+    otro.dbConn->SetParam(QStringLiteral("Database"), DatabaseName);
+    otro.Connect();
+    otro.dbConn->StartTransaction();
+    otro.TomarNumeracionLotes();
+    dm->dbConn->ExecSQL(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+
+    OpenAutomatic();
+    frm->mtRecetas.Locate(QStringLiteral("receta_nombre"), QStringLiteral("Alfa"));
+    ui->Expect(mrYes);
+    try {
+        frm->btnGenerarLoteRecetaClick();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error al generar lotes y stock envasado: Otro usuario estaba guardando lotes u órdenes "
+                                              "al mismo tiempo y la operación no se ha podido completar tras 3 intentos; no se ha "
+                                              "guardado nada. Vuelva a intentarlo."));
+    }
+    otro.dbConn->Rollback();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 0);
+    EXPECT_FALSE(dm->dbConn->InTransaction());
+
+    ui->Expect(mrYes);   // the other planner is done: the same button succeeds
+    ui->Expect(mrOk);
+    frm->btnGenerarLoteRecetaClick();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 1);
 }
 
 TEST_F(DeficitTest, AFailingRecipeIsRolledBackWholeAndStopsTheRun)

@@ -10,6 +10,8 @@
 #include "uDbQuery.h"
 #include "uUserInteraction.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -165,11 +167,14 @@ TEST_F(GuardarPlanTest, BaseDoughWritesBatchesOrdersSharesAndStock)
 
 TEST_F(GuardarPlanTest, MotherDoughOrderCountsMassesOfTenKilos)
 {
-    Planificar(5, QStringLiteral("1"));
-    dm->CurrentUserId = QStringLiteral("7");
     const std::vector<std::tuple<double, QString, QString>> casos = {
         {34.5, "3.45", "4"}, {0.0, "0", "1"}, {20.0, "2", "2"}, {20.5, "2.05", "3"}};
     for (const auto& [kg, mult, masas] : casos) {
+        Exec(QStringLiteral("DELETE FROM ge_stock_envasado; DELETE FROM ob_elaboraciones_reparto; DELETE FROM ob_elaboraciones; "
+                            "DELETE FROM ge_lotes; DELETE FROM ob_recetas_productos; DELETE FROM ge_articulos; "
+                            "DELETE FROM ob_recetas; DELETE FROM ge_obradores; DELETE FROM ge_almacenes"));
+        Planificar(5, QStringLiteral("1"));
+        dm->CurrentUserId = QStringLiteral("7");
         frm->Plan().MasaMadreTotalKg = kg;
         Guardar();
         EXPECT_EQ(Filas(QStringLiteral("SELECT multiplicador, numero_masas, id_user_creator FROM ob_elaboraciones "
@@ -177,8 +182,6 @@ TEST_F(GuardarPlanTest, MotherDoughOrderCountsMassesOfTenKilos)
                   QStringList{mult + "|" + masas + "|7"})
             << kg << " kg";
     }
-    EXPECT_EQ(Contar("ge_lotes"), 4 + 3 * 3) << "saving again writes everything again but the flavour batch, found by its code";
-    EXPECT_EQ(Contar("ge_stock_envasado"), 4);
 }
 
 TEST_F(GuardarPlanTest, MotherDoughRecipeWritesItsOwnBatchAndOrder)
@@ -237,14 +240,22 @@ TEST_F(GuardarPlanTest, CodesThatAreNoNumberTakeFreshOnesSeeingThisSave)
     EXPECT_EQ(Foto(), antes) << "the plan keeps its codes";
 }
 
-TEST_F(GuardarPlanTest, OrdinaryRecipeWritesNothingButConfirmsAndReports)
+TEST_F(GuardarPlanTest, NothingToSaveIsSaidAndNothingIsWritten)
 {
     Planificar(15, QStringLiteral("3"));
-    Guardar();
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 1) << "no confirmation, no success, no sheet";
+    EXPECT_EQ(ui->Requests()[0].MessageKind, TMessageKind::Warning);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("No hay nada que guardar: la receta \"Galletas\" no es una masa base ni una "
+                                                     "masa madre, así que no genera órdenes, lotes ni stock."));
+
+    frm->Plan().Limpiar();   // no recipe chosen
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_EQ(ui->Requests()[1].Text, QStringLiteral("No hay nada que guardar: elija primero una receta y aplique las masas."));
     NadaEscrito();
-    ASSERT_EQ(ui->Requests().size(), 3);
-    EXPECT_EQ(ui->Requests()[1].Text, Exito);
-    EXPECT_EQ(ui->Requests()[2].Caption, VentanaInforme);
 }
 
 TEST_F(GuardarPlanTest, MassNotSharedToAHundredIsShownAndNothingIsWritten)
@@ -316,6 +327,169 @@ TEST_F(GuardarPlanTest, StatementsArePreparedOncePerSaveWhateverTheMasses)
     Guardar();
     EXPECT_EQ(preparados() - antes, conUna) << "five masses prepare no more statements than one";
     EXPECT_EQ(Contar("ge_lotes"), 4 + 2 + 5 * 2);
+}
+
+// ---- the same plan saved twice, codes written meanwhile, codes that come round again ----------
+
+namespace {
+
+QStringList CodigosRepetidos()
+{
+    TDbQuery q(dmgMain->dbConn.get());
+    q.Open(QStringLiteral("SELECT codigo_antiguo FROM ge_lotes GROUP BY codigo_antiguo HAVING COUNT(*) > 1"));
+    QStringList repetidos;
+    for (q.First(); !q.Eof(); q.Next()) repetidos << q.Fields(0).AsString();
+    return repetidos;
+}
+
+}  // namespace
+
+TEST_F(GuardarPlanTest, SavingTheSamePlanAgainAsksNoKeepsEverythingYesTakesFreshCodes)
+{
+    Planificar(5, QStringLiteral("2"));
+    Guardar();
+    ASSERT_EQ(Contar("ge_lotes"), 6);
+    const QStringList antes = Foto();
+    ui->Clear();
+
+    ui->Expect(mrYes);   // the confirmation
+    ui->Expect(mrNo);    // fresh codes?
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Confirmation);
+    EXPECT_EQ(ui->Requests()[1].Text,
+              QStringLiteral("Los códigos de lote 1, 2, 3, 4 del plan ya están en ge_lotes (los ha guardado otro usuario, o este plan "
+                             "ya se guardó).\r\n¿Desea tomar códigos nuevos para ellos y guardar? Con No no se guarda nada."));
+    EXPECT_EQ(Contar("ge_lotes"), 6) << "No writes nothing";
+    EXPECT_EQ(Foto(), antes) << "and leaves the plan as it was";
+
+    ui->Clear();
+    ui->Expect(mrYes);
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);   // the new codes
+    ui->Expect(mrOk);   // saved
+    ui->Expect(mrOk);   // the sheet
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 5);
+    EXPECT_EQ(ui->Requests()[2].Text, QStringLiteral("Se han tomado códigos de lote nuevos: 1 → 5, 2 → 6, 3 → 7, 4 → 8."));
+    EXPECT_EQ(ui->Requests()[3].Text, Exito);
+    EXPECT_EQ(Contar("ge_lotes"), 12);
+    EXPECT_EQ(CodigosRepetidos(), QStringList()) << "no printed code twice";
+    EXPECT_EQ(frm->Plan().Masas[1]->LoteCodigo, QStringLiteral("8"));
+    EXPECT_EQ(Sabor(1, 0).LoteCodigo, QStringLiteral("C15A0008")) << "the flavour code follows its mass";
+    EXPECT_EQ(frm->SlotLote(1)->text(), Sabor(0, 0).LoteCodigo) << "the slots show the new codes";
+    EXPECT_EQ(Contar("ge_stock_envasado"), 4);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT id_lote) FROM ge_stock_envasado")).toInt(), 4)
+        << "the second save's stock is on its own batches";
+}
+
+TEST_F(GuardarPlanTest, CodesTakenMeanwhileAreRenumberedKeepingTypedFlavourCodes)
+{
+    Planificar(5, QStringLiteral("2"));
+    // Another planner saved batch 3 after this plan proposed it; this planner typed mass 2's
+    // flavour code.
+    Exec(QStringLiteral("INSERT INTO ge_lotes (codigo, codigo_antiguo, fecha) VALUES (3, '3', '2030-01-15')"));
+    frm->cbbMasaSelector->UserSelect(1);
+    frm->SlotLote(1)->setText(QStringLiteral("MIO-1"));
+    ASSERT_EQ(Sabor(1, 0).LoteCodigo, QStringLiteral("MIO-1"));
+    ui->Expect(mrYes);
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+    EXPECT_EQ(ui->Requests()[2].Text, QStringLiteral("Se han tomado códigos de lote nuevos: 3 → 5."))
+        << "only the taken code moves, above every number of the plan";
+    EXPECT_EQ(Filas(QStringLiteral("SELECT codigo, codigo_antiguo FROM ge_lotes WHERE id_receta IN (5, 10) ORDER BY id")),
+              (QStringList{"5|5", "5|C15A0005", "4|4", "4|MIO-1"}));
+    EXPECT_EQ(CodigosRepetidos(), QStringList());
+}
+
+TEST_F(GuardarPlanTest, ATextCodeAlreadyPrintedIsRefusedUntilChanged)
+{
+    Exec(QStringLiteral("INSERT INTO ge_lotes (codigo, codigo_antiguo) VALUES (900, 'MASA-A')"));
+    Planificar(5, QStringLiteral("1"));
+    frm->Plan().Masas[0]->LoteCodigo = QStringLiteral("MASA-A");
+    ui->Expect(mrYes);
+    ui->Expect(mrOk);
+    frm->btnGuardarPlanClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_EQ(ui->Requests()[1].MessageKind, TMessageKind::Warning);
+    EXPECT_EQ(ui->Requests()[1].Text, QStringLiteral("No se ha guardado nada: los códigos de lote MASA-A ya existen en ge_lotes.\r\n"
+                                                     "Cámbielos en el árbol (doble clic o F2) antes de guardar."));
+    EXPECT_EQ(Contar("ge_lotes"), 1);
+}
+
+TEST_F(GuardarPlanTest, AFlavourBatchIsReusedOnlyOnTheSameDateAndWorkshop)
+{
+    // C15A0003 of last month and of another workshop today: somebody else's batches.
+    Exec(QStringLiteral("INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_obrador, fecha) VALUES "
+                        "(500, 77, 'C15A0003', 1, '2029-12-15'), (501, 78, 'C15A0003', 2, '2030-01-15')"));
+    Planificar(5, QStringLiteral("1"));
+    ASSERT_EQ(Sabor(0, 0).LoteCodigo, QStringLiteral("C15A0081"));
+    Sabor(0, 0).LoteCodigo = QStringLiteral("C15A0003");   // as a planner may type it
+    frm->cbbObrador->UserSelect(frm->cbbObrador->findData(1));
+    Guardar();
+    const QString nuevo = Scalar(QStringLiteral("SELECT id FROM ge_lotes WHERE codigo_antiguo = 'C15A0003' AND id > 501")).toString();
+    ASSERT_FALSE(nuevo.isEmpty()) << "a batch of its own";
+    EXPECT_EQ(Filas(QStringLiteral("SELECT lote_inclusion_id FROM ob_elaboraciones_reparto")), QStringList{nuevo});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT id_lote FROM ge_stock_envasado")), QStringList{nuevo});
+}
+
+// ---- the plan on screen is the planner's work ------------------------------------------------
+
+TEST_F(GuardarPlanTest, ChangingTheDateKeepsTheSharesAndMovesTheDayInTheirCodes)
+{
+    Planificar(5, QStringLiteral("2"));
+    frm->btnTpl5050Click();
+    frm->SlotReceta(2)->UserSelect(1);
+    ASSERT_EQ(frm->Plan().Masas[0]->Sabores.size(), 2u);
+    frm->cbbMasaSelector->UserSelect(1);
+    frm->SlotLote(1)->setText(QStringLiteral("MIO-1"));   // typed by the planner
+    const QString masa1 = frm->Plan().Masas[0]->LoteCodigo;
+
+    frm->dtpFechaLote->setDate(QDate(2030, 1, 20));
+    ASSERT_EQ(frm->Plan().Masas.size(), 2u);
+    EXPECT_EQ(frm->Plan().Masas[0]->LoteCodigo, masa1);
+    ASSERT_EQ(frm->Plan().Masas[0]->Sabores.size(), 2u) << "the shares stay";
+    EXPECT_EQ(Sabor(0, 0).Porcentaje, 50.0);
+    ASSERT_EQ(masa1, QStringLiteral("3"));
+    EXPECT_EQ(Sabor(0, 0).LoteCodigo, QStringLiteral("C20A0003")) << "the day in the code follows the date";
+    EXPECT_EQ(Sabor(1, 0).LoteCodigo, QStringLiteral("MIO-1"));
+    EXPECT_EQ(frm->SlotLote(1)->text(), QStringLiteral("MIO-1")) << "the slots show the mass being edited";
+}
+
+TEST_F(GuardarPlanTest, ClosingAPlanThatWasNotSavedAsksAsTheFormsDo)
+{
+    const auto cerrar = [this] {
+        QCloseEvent ev;
+        QCoreApplication::sendEvent(frm.get(), &ev);
+        return ev.isAccepted();
+    };
+    Planificar(5, QStringLiteral("2"));
+    ui->Expect(mrCancel);
+    EXPECT_FALSE(cerrar()) << "Cancel keeps the screen";
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("Se han detectado modificaciones sin guardar. ¿Desea guardar los cambios antes de salir?"));
+    ui->Expect(mrNo);
+    EXPECT_TRUE(cerrar()) << "No closes without saving";
+    EXPECT_EQ(Contar("ge_lotes"), 0);
+
+    ui->Clear();
+    ui->Expect(mrYes);   // save before closing
+    ui->Expect(mrYes);   // the save's confirmation
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    EXPECT_TRUE(cerrar());
+    EXPECT_EQ(Contar("ge_lotes"), 6);
+    ui->Clear();
+    EXPECT_TRUE(cerrar()) << "a saved plan closes without a question";
+    EXPECT_TRUE(ui->Requests().isEmpty());
+
+    frm = std::make_unique<TfrmPlanificacionMasasProduccion>(nullptr);
+    frm->FormShow();
+    EXPECT_TRUE(cerrar()) << "nor does the plan proposed at opening";
+    EXPECT_TRUE(ui->Requests().isEmpty());
 }
 
 TEST_F(GuardarPlanTest, LabelsFollowThePlanOnceSaved)

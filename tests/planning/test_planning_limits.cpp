@@ -64,6 +64,9 @@ TEST(Numbers, BoundsOfMassesAndDates)
                                                   {"99999999999999999999", true}, {"0", false}, {"abc", false}, {"", false}};
     for (const auto& [text, above] : cases) EXPECT_EQ(MasasFueraDeLimite(QString::fromLatin1(text)), above) << text;
     EXPECT_EQ(MensajeLimiteMasas(QStringLiteral("5000")), QStringLiteral("Número de masas no válido: 5000. El máximo es 1000 masas por día."));
+    const std::pair<const char*, bool> extras[] = {{"10000", false}, {"10000,01", true}, {"99999999", true}, {"1e300", true},
+                                                   {"0", false}, {"12,5", false}, {"mucho", false}};
+    for (const auto& [text, above] : extras) EXPECT_EQ(ExtraFueraDeLimite(QString::fromLatin1(text)), above) << text;
     EXPECT_TRUE(FechaLoteValida(QDate(2026, 3, 9)));
     EXPECT_FALSE(FechaLoteValida(QDate(1752, 9, 13)));
     EXPECT_FALSE(FechaLoteValida(QDate(-5, 1, 1)));
@@ -159,6 +162,13 @@ TEST_F(LimitsTest, MassesAboveTheBoundAreRefusedAndThePlanStays)
     EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Número de masas no válido: 123456789012. El máximo es 1000 masas por día."));
     EXPECT_EQ(frm->Plan().MasasBaseManana, 0);
 
+    const double extraAntes = frm->Plan().MasaMadreExtraKg;
+    type(frm->edtMasaMadreExtraKg, "99999999");
+    ui->Expect(mrOk);
+    frm->edtMasaMadreExtraKgChange();
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Masa madre extra no válida: 99999999 kg. El máximo es 10000 kg por día."));
+    EXPECT_EQ(frm->Plan().MasaMadreExtraKg, extraAntes);
+
     type(frm->edtMasasBaseManana, "1000");
     type(frm->edtCantidadMasas, "1000");
     frm->btnAplicarMasasClick();
@@ -185,7 +195,7 @@ TEST_F(LimitsTest, TheCsvIsWrittenOnlyToARegularFile)
         frm->btnExportarClick();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal").arg(fifo));
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede escribir el archivo '%1': no es un archivo normal, es una tubería (FIFO)").arg(fifo));
     }
     struct stat st {};
     ASSERT_EQ(stat(fifo.toLocal8Bit().constData(), &st), 0);
@@ -231,10 +241,15 @@ TEST_F(LimitsTest, OnePlannerAloneSeesNoChange)
     OpenAutomatic();
     Generar(QStringLiteral("Alfa"));
     Generar(QStringLiteral("Gamma"));   // shares Art Uno with Alfa, booked by this screen
-    Generar(QStringLiteral("Alfa"));    // pressed again: processed again
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 6);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT codigo) FROM ge_lotes")).toInt(), 6);
-    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Se han creado 2 lote(s) en ge_lotes y ge_stock_envasado (PENDIENTE) con éxito."));
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Se han creado 2 lote(s) en ge_lotes y ge_stock_envasado (PENDIENTE) con éxito."))
+        << "this screen's own stock does not stop it";
+    ASSERT_TRUE(frm->mtRecetas.Locate(QStringLiteral("receta_nombre"), QStringLiteral("Alfa")));
+    ui->Expect(mrOk);
+    frm->btnGenerarLoteRecetaClick();   // pressed again: refused, nothing booked twice
+    EXPECT_EQ(ui->Requests().last().Text, QStringLiteral("Los lotes de la receta \"Alfa\" ya se han creado en esta ventana. Pulse "
+                                                         "Recalcular para calcular de nuevo el déficit."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 4);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT codigo) FROM ge_lotes")).toInt(), 4);
 }
 
 // A relay to the test server that this test can freeze (SIGSTOP): to the program the server

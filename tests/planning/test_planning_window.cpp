@@ -126,8 +126,11 @@ TEST_F(PlanningWindowTest, MinimisingAndRestoringKeepsThePlanUntilTheScreenIsOpe
     EXPECT_EQ(Snapshot(), before) << "recipe, masses, shares, typed codes and date kept";
     EXPECT_TRUE(ui->Requests().isEmpty());
 
-    // Closed and opened again: the start-up runs anew.
+    // Closed (the unsaved plan let go) and opened again: the start-up runs anew.
+    ui->Expect(mrNo);
     frm->btnCerrar->click();
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("Se han detectado modificaciones sin guardar. ¿Desea guardar los cambios antes de salir?"));
     EXPECT_FALSE(frm->isVisible());
     frm->show();
     QApplication::processEvents();
@@ -148,7 +151,11 @@ TEST_F(PlanningWindowTest, EscDoesNotCloseTheScreen)
         EXPECT_TRUE(frm->isVisible()) << "Esc on " << target->objectName().toStdString();
     }
     EXPECT_EQ(frm->Plan().Masas.size(), 2u);
-    frm->close();   // the window's close button
+    ui->Expect(mrCancel);
+    frm->close();   // the window's close button asks about the unsaved plan
+    EXPECT_TRUE(frm->isVisible()) << "Cancel keeps it open";
+    ui->Expect(mrNo);
+    frm->close();
     EXPECT_FALSE(frm->isVisible());
 }
 
