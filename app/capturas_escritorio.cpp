@@ -9,6 +9,7 @@
 #include "frm_PlanificacionMasasProduccion.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_Principal.h"
+#include "frm_TrazabilidadLotes.h"
 #include "uAplicacion.h"
 #include "uEscritorio.h"
 #include "uExceptions.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -88,6 +90,12 @@ int main(int argc, char** argv)
             Esperar(frmMonitorFabricacion);
             ok = Guardar(frmMonitorFabricacion, carpeta, QStringLiteral("monitor-de-fabricacion")) && ok;
             frmMonitorFabricacion->close();
+        }
+        if (TfrmTrazabilidadLotes* traza = principal.miTrazabilidadLotesClick()) {
+            traza->edtBuscar->setText(QStringLiteral("HF-2611-07"));
+            traza->btnBuscarClick();
+            Esperar(&principal);
+            ok = Guardar(&principal, carpeta, QStringLiteral("trazabilidad-de-lotes")) && ok;
         }
 
         const auto capturar = [&](const QString& nombre) {

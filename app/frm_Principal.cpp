@@ -4,6 +4,7 @@
 #include "frm_ConfigEnvioEditor.h"
 #include "frm_OrdenesFabricacion.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "frm_TrazabilidadLotes.h"
 #include "uAppTheme.h"
 #include "uArranque.h"
 #include "uControls.h"
@@ -107,6 +108,8 @@ void TfrmPrincipal::CreateComponents()
                                      QKeySequence(Qt::CTRL | Qt::Key_3), QStyle::SP_FileDialogListView);
     miMonitorFabricacion = NewAction(this, QStringLiteral("miMonitorFabricacion"), QStringLiteral("&Monitor de fabricación"),
                                      QKeySequence(Qt::CTRL | Qt::Key_4), QStyle::SP_ComputerIcon);
+    miTrazabilidadLotes = NewAction(this, QStringLiteral("miTrazabilidadLotes"), QStringLiteral("&Trazabilidad de lotes"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_6), QStyle::SP_FileDialogContentsView);
     miConfigConexion = NewAction(this, QStringLiteral("miConfigConexion"), QStringLiteral("Configuración de la &conexión..."),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStyle::SP_DriveNetIcon);
     miCerrarPestana = NewAction(this, QStringLiteral("miCerrarPestana"), QStringLiteral("Cerrar &pestaña"),
@@ -135,6 +138,7 @@ void TfrmPrincipal::CreateComponents()
     mnuProduccion->addSeparator();
     mnuProduccion->addAction(miOrdenesFabricacion);
     mnuProduccion->addAction(miMonitorFabricacion);
+    mnuProduccion->addAction(miTrazabilidadLotes);
     mnuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
     mnuAyuda->setObjectName(QStringLiteral("mnuAyuda"));
     mnuAyuda->addAction(miAcercaDe);
@@ -167,6 +171,7 @@ void TfrmPrincipal::ConnectHandlers()
     connect(miCalculoPedidos, &QAction::triggered, this, on(&TfrmPrincipal::miCalculoPedidosClick));
     connect(miOrdenesFabricacion, &QAction::triggered, this, on(&TfrmPrincipal::miOrdenesFabricacionClick));
     connect(miMonitorFabricacion, &QAction::triggered, this, on(&TfrmPrincipal::miMonitorFabricacionClick));
+    connect(miTrazabilidadLotes, &QAction::triggered, this, on(&TfrmPrincipal::miTrazabilidadLotesClick));
     connect(miConfigConexion, &QAction::triggered, this, on(&TfrmPrincipal::miConfigConexionClick));
     connect(miCerrarPestana, &QAction::triggered, this, on(&TfrmPrincipal::miCerrarPestanaClick));
     connect(miAcercaDe, &QAction::triggered, this, on(&TfrmPrincipal::miAcercaDeClick));
@@ -286,6 +291,7 @@ void TfrmPrincipal::ActualizarEstado()
     miCalculoPedidos->setEnabled(conectado && !FDataModule.CurrentCompanyId.isEmpty());
     miOrdenesFabricacion->setEnabled(conectado);
     miMonitorFabricacion->setEnabled(conectado);
+    miTrazabilidadLotes->setEnabled(conectado);
 }
 
 void TfrmPrincipal::CargarPerfilesEnvio()
@@ -320,6 +326,11 @@ TfrmOrdenesFabricacion* TfrmPrincipal::miOrdenesFabricacionClick()
 }
 
 void TfrmPrincipal::miMonitorFabricacionClick() { MostrarMonitorFabricacion(); }
+
+TfrmTrazabilidadLotes* TfrmPrincipal::miTrazabilidadLotesClick()
+{
+    return MostrarEnPestana<TfrmTrazabilidadLotes>(this, TfrmTrazabilidadLotes::Caption());
+}
 
 void TfrmPrincipal::miCalculoPedidosClick()
 {

@@ -13,6 +13,7 @@ class TComboBox;
 class TdmgMain;
 class TfrmOrdenesFabricacion;
 class TfrmPlanificacionMasasProduccion;
+class TfrmTrazabilidadLotes;
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     QAction *miPlanificacion, *miCalculoPedidos, *miConfigConexion, *miCerrarPestana, *miSalir, *miAcercaDe;
     QAction* miNuevoPerfilEnvio;
     QAction *miOrdenesFabricacion, *miMonitorFabricacion;
+    QAction* miTrazabilidadLotes;
     QLabel *lblConexion, *lblEmpresa;
     TComboBox* cbbEmpresa;
 
@@ -38,6 +40,7 @@ public:
     void miCalculoPedidosClick();
     TfrmOrdenesFabricacion* miOrdenesFabricacionClick();   // the orders list's tab
     void miMonitorFabricacionClick();   // the one production monitor, non-modal
+    TfrmTrazabilidadLotes* miTrazabilidadLotesClick();   // the traceability screen's tab
     void miConfigConexionClick();
     void miCerrarPestanaClick();
     void miAcercaDeClick();

@@ -11,6 +11,7 @@
 #include "uOrdenesConsola.h"
 #include "uPlanificadorArgs.h"
 #include "uSalidasPlan.h"
+#include "uTrazarConsola.h"
 #include "uUserInteraction.h"
 
 #include <QApplication>
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
     auto* ui = new TConsoleInteraction;
     SetUserInteraction(std::unique_ptr<TUserInteraction>(ui));
     if (a.Ordenes.Orden != TOrdenesArgs::TOrden::Ninguna) return RunOrdenes(a, *ui);
+    if (a.Trazar.Activa) return RunTrazar(a, *ui);
     return RunConsoleOrder(*ui, [&]() -> int {
         dmgMain = new TdmgMain(&app);
         if (a.Config) dmgMain->LoadConfig();

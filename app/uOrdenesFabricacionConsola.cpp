@@ -20,25 +20,47 @@ namespace {
 // The workshop of the order's own --obrador, else of the global one.
 std::optional<int> Obrador(const TPlanificadorArgs& a) { return a.Ordenes.Obrador ? a.Ordenes.Obrador : a.Obrador; }
 
-// The list as it opens, with the search typed before: its show ends with the refresh.
-void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a)
+// The list as it opens, with the search typed and the workshop chosen before: its show ends
+// with the one refresh. A command about one order (`AOrden` > 0) reads that order alone.
+void AbrirLista(TfrmOrdenesFabricacion& frm, const TPlanificadorArgs& a, int AOrden = 0)
 {
     {
         const QSignalBlocker block(frm.edtSearch);
         frm.edtSearch->setText(a.Ordenes.Buscar);
     }
-    frm.FormShow();
     if (const std::optional<int> obrador = Obrador(a)) {
+        frm.CargarFiltroObradores();
         SelectById(frm.cbFiltroObrador, *obrador, QStringLiteral("obrador"));
-        frm.cbFiltroObradorChange();
     }
+    frm.FSoloOrdenId = AOrden;
+    frm.FormShow();
+}
+
+// Why an order is not in the list: none with that id, one of another workshop than the one
+// asked for, or one the search leaves out.
+QString MotivoOrdenNoListada(int id, const TPlanificadorArgs& a)
+{
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryOrden"));
+    q.SetSQL(QStringLiteral("SELECT e.id_obrador, o.nombre FROM ob_elaboraciones e LEFT JOIN ge_obradores o ON o.id = e.id_obrador "
+                            "WHERE e.id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+    q.Open();
+    if (q.IsEmpty()) return QStringLiteral("No hay orden de fabricación con id %1").arg(id);
+    const std::optional<int> obrador = Obrador(a);
+    if (obrador && q.Fields(0).AsInteger() != *obrador) {
+        const QString nombre = q.Fields(1).AsString();
+        return QStringLiteral("La orden de fabricación %1 pertenece a otro obrador (%2), no al obrador %3")
+            .arg(id)
+            .arg(nombre.isEmpty() ? QString::number(q.Fields(0).AsInteger()) : nombre)
+            .arg(*obrador);
+    }
+    return QStringLiteral("La orden de fabricación %1 no aparece en la lista con la búsqueda indicada").arg(id);
 }
 
 // The list on the order `id`, as a click on its row leaves it.
-void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id)
+void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id, const TPlanificadorArgs& a)
 {
-    if (!frm.FQryMain->Locate(QStringLiteral("id"), id))
-        throw Exception(QStringLiteral("No hay orden de fabricación con id %1").arg(id));
+    if (!frm.FQryMain->Locate(QStringLiteral("id"), id)) throw Exception(MotivoOrdenNoListada(id, a));
 }
 
 bool ExisteOrden(int id)
@@ -75,9 +97,8 @@ int RunListaOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 int RunArbolOrden(const TPlanificadorArgs& a)
 {
     TfrmOrdenesFabricacion frm(nullptr);
-    AbrirLista(frm, a);
-    SeleccionarOrden(frm, a.Ordenes.Id);
-    frm.MostrarArbolOrden(QString::number(a.Ordenes.Id));
+    AbrirLista(frm, a, a.Ordenes.Id);
+    SeleccionarOrden(frm, a.Ordenes.Id, a);   // the list holds that order alone: its tree is shown
     PrintTreeNodes(frm.tvListPreview);
     return 0;
 }
@@ -85,8 +106,8 @@ int RunArbolOrden(const TPlanificadorArgs& a)
 int RunAnularOrden(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 {
     TfrmOrdenesFabricacion frm(nullptr);
-    AbrirLista(frm, a);
-    SeleccionarOrden(frm, a.Ordenes.Id);
+    AbrirLista(frm, a, a.Ordenes.Id);
+    SeleccionarOrden(frm, a.Ordenes.Id, a);
     frm.btnDeleteClick();   // the question is answered Yes
     if (!ExisteOrden(a.Ordenes.Id)) return 0;
     // The list refused (a finished order) or the delete failed: its plain message says why.

@@ -66,7 +66,7 @@ QString PlanificadorUsage()
         "       [--guardar] [--informe FICHERO] [--pdf FICHERO]\n"
         "  deficit [--todas] [--csv FICHERO]\n"
         "  generar-lotes (RECETA | --todas)\n") +
-           OrdenesUsage();
+           OrdenesUsage() + TrazarUsage();
 }
 
 TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
@@ -157,7 +157,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
         if (what == QLatin1String("--todas")) a.Todas = true;
         else a.Receta = PositiveId(what, QStringLiteral("receta"));
         if (!args.AtEnd()) throw TUsageError(QStringLiteral("generar-lotes: sobra '%1'").arg(args.Peek()));
-    } else if (!ParseOrdenesArgs(orden, args.Rest(), a.Ordenes)) {
+    } else if (!ParseOrdenesArgs(orden, args.Rest(), a.Ordenes) && !ParseTrazarArgs(orden, args.Rest(), a.Trazar)) {
         throw TUsageError(QStringLiteral("orden desconocida: %1").arg(orden));
     }
     return a;

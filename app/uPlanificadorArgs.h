@@ -2,6 +2,7 @@
 // The command line of `planificador`: global options, one order and its arguments.
 
 #include "uOrdenesArgs.h"
+#include "uTrazarArgs.h"
 
 #include <QDate>
 #include <QString>
@@ -40,6 +41,7 @@ struct TPlanificadorArgs {
 
     // The orders that work on their own screens and services, not on the planning screen.
     TOrdenesArgs Ordenes;
+    TTrazarArgs Trazar;
 };
 
 class TUsageError : public std::runtime_error {

@@ -4,8 +4,11 @@
 //
 //   bench_datagen S|M|L OUTDIR [SEED]
 //
-// S = 100 recipes, 2,000 articles, 30,000 order lines; M = 1,000 recipes, 20,000 articles,
-// 300,000 order lines; L = M with 1,500,000 order lines. The same seed gives the same files.
+// S = 100 recipes, 2,000 articles, 30,000 order lines, 10,000 manufacturing orders; M = 1,000
+// recipes, 20,000 articles, 300,000 order lines, 50,000 manufacturing orders; L = M with
+// 1,500,000 order lines and 200,000 manufacturing orders. Manufacturing orders come with one
+// to three flavour shares, each with a batch of its own, and weighings when finished. The same
+// seed gives the same files.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,7 @@
 namespace {
 
 struct TSize {
-    int Recetas, Articulos, Lineas;
+    int Recetas, Articulos, Lineas, Elaboraciones;
 };
 
 const char* const Palabras[] = {"Croissant", "Napolitana", "Brioche", "Ensaimada", "Rosquilla", "Magdalena", "Bizcocho",
@@ -53,9 +56,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s S|M|L OUTDIR [SEED]\n", argv[0]);
         return 2;
     }
-    const TSize size = argv[1][0] == 'S' ? TSize{100, 2000, 30000}
-                     : argv[1][0] == 'M' ? TSize{1000, 20000, 300000}
-                                         : TSize{1000, 20000, 1500000};
+    const TSize size = argv[1][0] == 'S' ? TSize{100, 2000, 30000, 10000}
+                     : argv[1][0] == 'M' ? TSize{1000, 20000, 300000, 50000}
+                                         : TSize{1000, 20000, 1500000, 200000};
     const std::string dir = argv[2];
     std::mt19937_64 rnd(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261213);
     const auto uniform = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
@@ -155,6 +158,39 @@ int main(int argc, char** argv)
                          uniform(1, 12), uniform(1, 28));
     }
 
+    // Manufacturing orders of a year, in every state; their shares' batches follow the earlier ones.
+    {
+        TWriter ordenes(dir, "ob_elaboraciones"), repartos(dir, "ob_elaboraciones_reparto"), lotes(dir, "ge_lotes_repartos"),
+            pesadas(dir, "ob_lotes_consumidos");
+        int lote = size.Recetas * 5, reparto = 0, pesada = 0;
+        for (int id = 1; id <= size.Elaboraciones; ++id) {
+            const int receta = uniform(1, size.Recetas), mes = uniform(1, 12), dia = uniform(1, 28), masas = uniform(1, 4);
+            const int estado = uniform(0, 9);   // 0-2 waiting, 3 being kneaded, the rest finished
+            char inicio[16] = "\\N", fin[16] = "\\N", temp[16] = "\\N", minutos[16] = "\\N";
+            if (estado >= 3) std::snprintf(inicio, sizeof inicio, "%02d:%02d:00", uniform(4, 9), uniform(0, 59));
+            if (estado >= 4) {
+                std::snprintf(fin, sizeof fin, "%02d:%02d:00", uniform(10, 14), uniform(0, 59));
+                std::snprintf(temp, sizeof temp, "%d.%d", uniform(24, 28), uniform(0, 9));
+                std::snprintf(minutos, sizeof minutos, "%d", uniform(60, 300));
+            }
+            std::fprintf(ordenes.File(), "%d\tsegundo_empaste\t2026-%02d-%02d\t%d\t%d\t%d\t1\t%s\t%s\t%s\t%s\t%s\n", id, mes, dia,
+                         uniform(1, 2), receta, masas, inicio, fin, temp, minutos,
+                         chance(0.1) ? "Turno de noche" : "\\N");
+            const int sabores = uniform(1, 3);
+            for (int k = 0; k < sabores; ++k) {
+                const int articulo = uniform(1, size.Articulos);
+                ++lote;
+                std::fprintf(lotes.File(), "%d\t%d\t%c%02d%c%04d\t%d\t%d\t1\t2026-%02d-%02d\t\\N\t1\t1\t1\n", lote, lote,
+                             'A' + receta % 26, dia, 'A' + mes - 1, lote % 10000, receta, articulo, mes, dia);
+                std::fprintf(repartos.File(), "%d\t%d\t%s\t%.3f\t%d\t%d\n", ++reparto, id, palabra(), 100.0 / sabores,
+                             uniform(20, 400), lote);
+            }
+            if (estado >= 4)
+                std::fprintf(pesadas.File(), "%d\t%d\t%d\t%d.%03d\tkg\n", ++pesada, id, uniform(1, size.Recetas * 5),
+                             uniform(1, 30), uniform(0, 999));
+        }
+    }
+
     std::FILE* load = std::fopen((dir + "/load.sql").c_str(), "w");
     if (!load) {
         std::perror("load.sql");
@@ -179,13 +215,22 @@ int main(int argc, char** argv)
                               "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator"},
         {"ge_lotes", "id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
                      "id_user_creator, id_user_update"},
+        {"ob_elaboraciones", "id, tipo, fecha, id_obrador, id_receta, numero_masas, multiplicador, hora_inicio, hora_fin, "
+                             "temp_masa_final, tiempo_real_minutos, observaciones"},
+        {"ob_elaboraciones_reparto", "id, elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id"},
+        {"ge_lotes_repartos", "id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
+                              "id_user_creator, id_user_update"},
+        {"ob_lotes_consumidos", "id, elaboracion_id, lote_consumido_id, cantidad, unidad"},
     };
     std::fputs("SET FOREIGN_KEY_CHECKS = 0;\nSET UNIQUE_CHECKS = 0;\n", load);
-    for (const TLoad& l : loads)
+    for (const TLoad& l : loads) {
+        // The shares' batches go into the batch table from a file of their own.
+        const std::string table = std::strcmp(l.Table, "ge_lotes_repartos") == 0 ? "ge_lotes" : l.Table;
         std::fprintf(load, "LOAD DATA LOCAL INFILE '%s/%s.tsv' INTO TABLE %s CHARACTER SET utf8mb4 (%s);\n", dir.c_str(), l.Table,
-                     l.Table, l.Columns);
+                     table.c_str(), l.Columns);
+    }
     std::fputs("ANALYZE TABLE ob_recetas, ob_recetas_productos, ge_articulos, ge_pedidos, ge_pedidos_lineas, ge_stock_envasado, "
-               "ge_lotes;\n",
+               "ge_lotes, ob_elaboraciones, ob_elaboraciones_reparto, ob_lotes_consumidos;\n",
                load);
     std::fclose(load);
     return 0;

@@ -44,7 +44,12 @@ const QStringList StoredOnlyKeys = {QStringLiteral("ReadTimeout"), QStringLitera
 const std::pair<const char*, const char*> EnvironmentOverrides[] = {
     {"PASTELERIAS_DB_HOST", "Server"},       {"PASTELERIAS_DB_PORT", "Port"},
     {"PASTELERIAS_DB_NAME", "Database"},     {"PASTELERIAS_DB_USER", "User_Name"},
-    {"PASTELERIAS_DB_PASSWORD", "Password"}};
+    {"PASTELERIAS_DB_PASSWORD", "Password"}, {"PASTELERIAS_DB_COMPRESS", "Compress"}};
+
+// Compression pays over a slow link and costs time per statement on a local network, so
+// db_config.ini may switch it off.
+const QString CompressKey = QStringLiteral("Compress");
+const QString CompressDefault = QStringLiteral("True");
 
 bool ToInteger(const QString& text, qint64* value)
 {
@@ -169,7 +174,7 @@ void TdmgMain::DataModuleCreate()
     dbConn->SetParam(QStringLiteral("TinyIntFormat"), QStringLiteral("Int"));
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
-    dbConn->SetParam(QStringLiteral("Compress"), QStringLiteral("True"));
+    dbConn->SetParam(CompressKey, CompressDefault);
     ApplyEnvironmentOverrides();
 }
 
@@ -179,7 +184,6 @@ void TdmgMain::Connect()
 {
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     dbConn->SetParam(QStringLiteral("StringFormat"), QStringLiteral("Unicode"));
-    dbConn->SetParam(QStringLiteral("Compress"), QStringLiteral("True"));
     try {
         dbConn->Open();
         dbConn->ExecSQL(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
@@ -220,6 +224,7 @@ void TdmgMain::LoadConfig()
     const TIniFile ini(ConfigFileName());
     for (const QString& name : ConfigKeys)
         dbConn->SetParam(name, DecryptStr(ini.ReadString(ConfigSection, name, DefaultParam(name))));
+    dbConn->SetParam(CompressKey, DecryptStr(ini.ReadString(ConfigSection, CompressKey, CompressDefault)));
     dbConn->SetParam(QStringLiteral("CharacterSet"), QStringLiteral("utf8mb4"));
     ApplyEnvironmentOverrides();
     SynchronizeHelpFiles();

@@ -191,3 +191,24 @@ INSERT INTO ge_formatosimpresion (ide, tipo_documento, descripcion, archivo, apl
   (1, 'ORDEN_FABRICACION', 'Orden de fabricación', 'orden_fabricacion.fr3', 'ORDENES_FABRICACION', NULL, 1, 1),
   (1, 'GENERAL', 'Listado general', 'listado_general.fr3', 'TODOS', 0, 0, 1),
   (1, 'ALBARAN', 'Albarán valorado', 'albaran_valorado.fr3', 'ALBARANES', NULL, 1, 1);
+
+-- Traceability: the flour lot of yesterday's kneadings also went into today's, and yesterday's
+-- Panettone Clásico left on two delivery notes (their lines carry no batch).
+INSERT INTO ge_entradas_materias_primas (id, id_materia_prima, descripcion, lote, fecha) VALUES
+  (4, 1001, 'Harina de fuerza W380', 'HF-2611-07', DATE_SUB(CURDATE(), INTERVAL 3 DAY)),
+  (5, 1005, 'Levadura fresca', 'LV-2612-09', DATE_SUB(CURDATE(), INTERVAL 2 DAY));
+
+INSERT INTO ob_lotes_consumidos (elaboracion_id, lote_consumido_id, cantidad, unidad) VALUES
+  (1, 1, 6, 'kg'), (3, 4, 6, 'kg'), (4, 4, 12, 'kg'), (4, 5, 0.4, 'kg'), (5, 2, 3.5, 'kg'), (5, 3, 2.8, 'kg');
+
+INSERT INTO ge_albaranes (id, empresa_id, serie, numero, cliente_id, fecha) VALUES
+  (1, 1, 'A', 1248, 2, CURDATE()), (2, 1, 'A', 1249, 4, CURDATE());
+
+INSERT INTO ge_albaranes_lineas (albaran_id, id_articulo, cantidad, precio) VALUES
+  (1, 101, 24, 18.5), (2, 101, 12, 18.5), (2, 104, 5, 9.9);
+
+-- Shelf life printed on the labels (best-before); the Easter colomba has none yet.
+UPDATE ge_articulos SET vida_util_dias = 180, vida_util_caducidad = 0 WHERE id IN (101, 102, 103, 104);
+UPDATE ge_articulos SET vida_util_dias = 150, vida_util_caducidad = 0 WHERE id = 105;
+UPDATE ge_articulos SET vida_util_dias = 270, vida_util_caducidad = 0 WHERE id = 106;
+UPDATE ge_articulos SET vida_util_dias = 30, vida_util_caducidad = 0 WHERE id = 107;

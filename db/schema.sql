@@ -139,7 +139,10 @@ CREATE TABLE ob_elaboraciones (
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   KEY idx_elaboraciones_fecha (fecha, id),
   KEY idx_elaboraciones_obrador (id_obrador),
-  KEY idx_elaboraciones_lote (lote_id)
+  KEY idx_elaboraciones_lote (lote_id),
+  -- Traceability: the orders made from an order, the mother dough of a date and workshop.
+  KEY idx_elaboraciones_origen (elaboracion_origen_id),
+  KEY idx_elaboraciones_dia_obrador (fecha, id_obrador, id_receta)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ob_elaboraciones_reparto (
@@ -161,7 +164,8 @@ CREATE TABLE ge_entradas_materias_primas (
   descripcion VARCHAR(200) NULL,
   lote VARCHAR(60) NULL,
   fecha DATE NULL,
-  KEY idx_entradas_mp (id_materia_prima)
+  KEY idx_entradas_mp (id_materia_prima),
+  KEY idx_entradas_lote (lote)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ob_lotes_consumidos (
@@ -170,7 +174,8 @@ CREATE TABLE ob_lotes_consumidos (
   lote_consumido_id INT NULL,
   cantidad DECIMAL(12,3) NULL,
   unidad VARCHAR(20) NULL,
-  KEY idx_consumidos_elaboracion (elaboracion_id)
+  KEY idx_consumidos_elaboracion (elaboracion_id),
+  KEY idx_consumidos_entrada (lote_consumido_id, elaboracion_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ge_stock_envasado (
@@ -275,6 +280,8 @@ CREATE TABLE ge_albaranes (
   cliente_id INT NULL,
   fecha DATE NULL,
   UNIQUE KEY albaranes_empresa_id_serie_numero_key (empresa_id, serie, numero),
+  -- Traceability: the delivery notes from a batch date on.
+  KEY idx_albaranes_fecha (fecha),
   CONSTRAINT fk_albaranes_clientes FOREIGN KEY (cliente_id) REFERENCES ge_clientes (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -284,6 +291,8 @@ CREATE TABLE ge_albaranes_lineas (
   id_articulo INT NULL,
   cantidad DECIMAL(12,3) NULL,
   precio DECIMAL(12,4) NULL,
+  -- Traceability: the possible recipients of an article.
+  KEY idx_albaranes_lineas_articulo (id_articulo, albaran_id),
   CONSTRAINT fk_lineas_albaranes FOREIGN KEY (albaran_id) REFERENCES ge_albaranes (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -324,7 +333,7 @@ CREATE TABLE ge_config_envio (
   tpl_email_asunto VARCHAR(300) NULL,
   tpl_email_cuerpo TEXT NULL,
   tpl_wa_mensaje TEXT NULL,
-  firma_html TEXT NULL,
+  firma_html LONGTEXT NULL,
   activo TINYINT NOT NULL DEFAULT 1,
   id_user_creator INT NULL,
   id_user_update INT NULL,

@@ -45,6 +45,9 @@ const QString TfrmConfigEnvioEditor::odImagenFirmaFilter =
 namespace {
 
 const QColor Gris(128, 128, 128);
+
+// The most a stored signature holds (images embedded as base64 make it large).
+constexpr qsizetype MaxCaracteresFirma = 5000000;
 const QColor Verde(0, 128, 0);
 const QColor Granate(128, 0, 0);
 const QColor Rojo(255, 0, 0);
@@ -64,9 +67,7 @@ void GreyItalic(QLabel* l)
     QFont f = l->font();
     f.setItalic(true);
     l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Gris);
-    l->setPalette(p);
+    TAppTheme::SetTextColor(l, Gris);
 }
 
 // Binds a user id given as text: an integer when it is one, NULL when there is none.
@@ -268,9 +269,7 @@ void TfrmConfigEnvioEditor::SetProbado(int AState, const QString& AText, const Q
 {
     FProbadoState = AState;
     lblProbadoInfo->setText(AText);
-    QPalette p = lblProbadoInfo->palette();
-    p.setColor(QPalette::WindowText, AColor);
-    lblProbadoInfo->setPalette(p);
+    TAppTheme::SetTextColor(lblProbadoInfo, AColor);
 }
 
 // ---- showing -----------------------------------------------------------------------------------
@@ -375,6 +374,11 @@ void TfrmConfigEnvioEditor::CargarConfiguracion()
     edtWaApiKey->setText(text("wa_apikey"));
     memTplWa->setPlainText(text("tpl_wa_mensaje"));
     chkActivo->setChecked(q.FieldByName(QStringLiteral("activo")).AsInteger() == 1);
+}
+
+void TfrmConfigEnvioEditor::LoadData()
+{
+    if (FConfigEnvioId > 0) CargarConfiguracion();
 }
 
 // ---- SMTP account ------------------------------------------------------------------------------
@@ -504,6 +508,18 @@ void TfrmConfigEnvioEditor::btnSaveClick()
         UI().ShowInformation(QStringLiteral("Identificador de empresa inválido."));
         return;
     }
+    // A plain-text signature is stored as the HTML it turns into, and shown so.
+    const QString firma = MemoText(memFirmaHtml);
+    const QString firmaGuardada = !firma.trimmed().isEmpty() && !EsHtml(firma) ? FirmaTextoAHtml(firma) : firma;
+    const qsizetype caracteres = firmaGuardada.toUcs4().size();
+    if (caracteres > MaxCaracteresFirma) {
+        UI().ShowError(QStringLiteral("La firma HTML tiene %1 caracteres y el máximo es %2. Reduzca o quite alguna imagen "
+                                      "incrustada antes de guardar.")
+                           .arg(caracteres)
+                           .arg(MaxCaracteresFirma));
+        pgcDetails->setCurrentWidget(tsFirma);
+        return;
+    }
     try {
         TDbQuery& q = *dmgMain->qryExec;
         q.Close();
@@ -541,9 +557,7 @@ void TfrmConfigEnvioEditor::btnSaveClick()
         param("wa_modo").SetAsInteger(cbWaModo->ItemIndex());
         param("tpl_email_cuerpo").SetAsWideMemo(MemoText(memTplCuerpo));
         param("tpl_wa_mensaje").SetAsString(MemoText(memTplWa));
-        // A plain-text signature is stored as the HTML it turns into, and shown so.
-        const QString firma = MemoText(memFirmaHtml);
-        if (!firma.trimmed().isEmpty() && !EsHtml(firma)) memFirmaHtml->setPlainText(FirmaTextoAHtml(firma));
+        if (firmaGuardada != firma) memFirmaHtml->setPlainText(firmaGuardada);
         param("firma_html").SetAsWideMemo(MemoText(memFirmaHtml));
         BindUserId(param("user"), dmgMain->CurrentUserId);
         if (!nuevo) param("id").SetAsInteger(FConfigEnvioId);

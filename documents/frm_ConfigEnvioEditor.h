@@ -81,6 +81,8 @@ public:
     void FormShow() override {}
     void CargarEmpresas();
     void CargarConfiguracion();
+    // Shows the stored profile again; the base form's cancel runs it by name.
+    Q_INVOKABLE void LoadData();
     void cbProveedorChange();
     void btnProbarSmtpClick();
     void btnInsertarImagenClick();

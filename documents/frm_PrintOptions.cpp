@@ -392,56 +392,51 @@ void TfrmPrintOptions::ExportarGridExcel()
         FReportName + QLatin1Char('_') + FechaHoraArchivo() + QStringLiteral(".xlsx"));
     if (file.isEmpty()) return;
 
-    // Visible columns in the order the grid shows them.
-    std::vector<int> columns;
-    TXlsxTable table;
-    table.SheetName = FReportName.left(30);
+    // Visible columns in the order the grid shows them, each with its field.
+    struct TColumna {
+        int Column;
+        const TField* Field;
+    };
+    std::vector<TColumna> columns;
+    TXlsxSheetSource sheet;
+    sheet.SheetName = FReportName.left(30);
     const QHeaderView* header = FGrid->horizontalHeader();
     for (int visual = 0; visual < model->columnCount(); ++visual) {
         const int logical = header ? header->logicalIndex(visual) : visual;
         if (logical < 0 || FGrid->isColumnHidden(logical)) continue;
-        columns.push_back(logical);
-        table.Titles << model->Columns()[logical].Title;
+        columns.push_back({logical, dataSet->FindField(model->Columns()[logical].FieldName)});
+        sheet.Titles << model->Columns()[logical].Title;
     }
 
     // Two or more selected rows export those, in the order they were selected; else every row.
-    std::vector<int> rows = SelectedGridRows(*FGrid);
-    if (rows.size() < 2) {
-        rows.clear();
-        for (int r = 0; r < dataSet->RecordCount(); ++r) rows.push_back(r);
-    }
+    const std::vector<int> selected = SelectedGridRows(*FGrid);
+    const bool someRows = selected.size() >= 2;
+    sheet.RowCount = someRows ? static_cast<int>(selected.size()) : dataSet->RecordCount();
 
-    // Rows are read in place: the dataset's current row and its views are left alone.
-    for (int row : rows) {
-        QVariantList values;
-        for (int column : columns) {
-            const TField* field = dataSet->FindField(model->Columns()[column].FieldName);
-            const QVariant value = field ? dataSet->ValueAt(row, field->Index()) : QVariant();
-            if (!field || value.isNull()) values << QVariant();
-            else if (field->DataType() == TFieldType::Integer) values << QVariant::fromValue(value.toLongLong());
-            else if (field->DataType() == TFieldType::Float) values << QVariant(value.toDouble());
-            else values << model->DisplayText(row, column);
+    // Rows are read in place as the workbook is written: the dataset's current row and its
+    // views are left alone and no copy of the list is made. Numbers, dates and times keep
+    // their type; the rest goes as the grid shows it.
+    sheet.Value = [&](int r, int c) -> QVariant {
+        const int row = someRows ? selected[r] : r;
+        const TColumna& column = columns[c];
+        if (!column.Field) return {};
+        QVariant value = dataSet->ValueAt(row, column.Field->Index());
+        if (value.isNull()) return {};
+        switch (column.Field->DataType()) {
+        case TFieldType::Integer: return QVariant::fromValue(value.toLongLong());
+        case TFieldType::Float: return QVariant(value.toDouble());
+        case TFieldType::Date: case TFieldType::Time: case TFieldType::DateTime: case TFieldType::String:
+        case TFieldType::Memo: return value;
+        default: return model->DisplayText(row, column.Column);
         }
-        table.Rows.push_back(std::move(values));
-    }
-    // The workbook is written under the temporary name beside the file and renamed over it
-    // only when whole.
-    QString temporal;
-    const auto fallo = [&](const Exception& e) {
-        QString motivo = e.Message();
-        if (!temporal.isEmpty()) motivo.replace(temporal, file);   // the person chose the file, not the temporary one
-        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + motivo);
     };
     try {
-        TArchivoSalida salida(file);
-        temporal = salida.RutaTemporal();
-        WriteXlsxTable(temporal, table);
-        salida.Confirmar();
+        GuardarHojaXlsx(file, sheet);
     } catch (const EXlsxError& e) {
-        fallo(e);
+        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + e.Message());
         return;
     } catch (const EArchivoSalida& e) {
-        fallo(e);
+        UI().ShowError(QStringLiteral("No se pudo guardar el archivo de Excel.\r\n") + e.Message());
         return;
     }
     UI().ShowInformation(QStringLiteral("Los datos se han exportado correctamente a Excel."));

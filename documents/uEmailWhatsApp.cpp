@@ -15,13 +15,13 @@ bool GOpenSSLInicializado = false;
 
 const QString GmailHost = QStringLiteral("gmail");
 
-QList<QByteArray> MessageHeaders(const TMailAddress& AFrom, const QList<TMailAddress>& ATo,
-                                 const QList<TMailAddress>& ACc, const QString& AAsunto)
+// Blind copies travel in the envelope only: no header names them. A message that has only
+// blind copies says so with the empty group the mail standard offers.
+QList<QByteArray> MessageHeaders(const TMailAddress& AFrom, const QList<TMailAddress>& ATo, const QString& AAsunto)
 {
     QList<QByteArray> headers;
     headers << "From: " + FormatAddressList({AFrom});
-    if (!ATo.isEmpty()) headers << "To: " + FormatAddressList(ATo);
-    if (!ACc.isEmpty()) headers << "Cc: " + FormatAddressList(ACc);
+    headers << "To: " + (ATo.isEmpty() ? QByteArray("undisclosed-recipients:;") : FormatAddressList(ATo));
     headers << "Subject: " + EncodeHeaderText(AAsunto);
     headers << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
     const QString domain = AFrom.Address.section(QLatin1Char('@'), 1);
@@ -145,16 +145,11 @@ bool EnviarEmailHTML(const QString& AIdPerfil, const QString& APara, const QStri
         TMailAddress from;
         if (!usuario.isEmpty()) from = ParseAddressList(usuario).value(0);
         if (!nombre.trimmed().isEmpty()) from.Name = nombre;
-        QList<TMailAddress> to, cc;
-        if (!APara.trimmed().isEmpty()) {
-            to = ParseAddressList(APara.trimmed());
-            if (!ACopia.trimmed().isEmpty()) cc = ParseAddressList(ACopia.trimmed());
-        } else {
-            to = ParseAddressList(ACopia.trimmed());
-        }
-        destinatarios = AddressesOf(to) + AddressesOf(cc);
+        const QList<TMailAddress> to = ParseAddressList(APara.trimmed());
+        const QList<TMailAddress> cco = ParseAddressList(ACopia.trimmed());
+        destinatarios = AddressesOf(to) + AddressesOf(cco);
         smtp->SetEnvelope(from.Address, destinatarios);
-        smtp->SetHeaders(MessageHeaders(from, to, cc, AAsunto));
+        smtp->SetHeaders(MessageHeaders(from, to, AAsunto));
 
         const QByteArray inlinePart = "Content-Disposition: inline";
         const QString documento = modoHtml ? DocumentoHtml(cuerpoHtml, firma) : QString();

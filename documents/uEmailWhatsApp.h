@@ -23,6 +23,7 @@ void CargarConfigEnvio(const QString& AIdPerfil, QString& AHost, int& APuerto, b
 
 // Sends the message from the profile's account; true when the server accepted it, else
 // false with the reason in AError. Only database errors (loading the profile) escape.
+// ACopia holds blind copies: they receive the message, no header names them.
 bool EnviarEmailHTML(const QString& AIdPerfil, const QString& APara, const QString& AAsunto, const QString& ACuerpo,
                      const QStringList& AAdjuntos, const QString& ACopia, QString& AError);
 

@@ -6,9 +6,11 @@
 #include "frm_PrintOptions.h"
 #include "uEmailWhatsApp.h"
 #include "uFormat.h"
+#include "uMailFormat.h"
 #include "uUserInteraction.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,9 +107,7 @@ void TfEnviarDocumento::BuildControls()
 
     lblAdjunto = Named<QLabel>(this, QStringLiteral("lblAdjunto"), QStringLiteral("Adjunto: documento.pdf"));
     lblAdjunto->setFont(bold);
-    QPalette navy = lblAdjunto->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblAdjunto->setPalette(navy);
+    TAppTheme::SetTextColor(lblAdjunto, QColor(0, 0, 128));
     root->addWidget(lblAdjunto);
 
     pnlBottom = Named<QWidget>(this, QStringLiteral("pnlBottom"));
@@ -272,6 +272,7 @@ void TfEnviarDocumento::InitData(const QString& ATelefono, const QString& AEmail
 {
     Q_UNUSED(ATelefono);
     Q_UNUSED(AReportName);
+    FDocumento = AAsuntoDefault;
     edtEmailDestino->setText(AEmail);
     edtEmailCopia->setText(ACCO);
     if (!AAsuntoDefault.isEmpty())
@@ -324,20 +325,52 @@ void TfEnviarDocumento::btnEnviarClick()
     QString resultado;
     if (chkEmail->isChecked() &&
         (!edtEmailDestino->text().trimmed().isEmpty() || !edtEmailCopia->text().trimmed().isEmpty())) {
-        const TBusyCursor busy;
         QString error;
-        if (EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(), edtEmailAsunto->text(),
-                            MemoText(mmoEmailMensaje), FRutasPDF, edtEmailCopia->text().trimmed(), error)) {
-            resultado += FRutasPDF.size() == 1
-                             ? QStringLiteral("Email enviado correctamente.\r\n")
-                             : QStringLiteral("Email enviado correctamente con %1 archivos adjuntos.\r\n").arg(FRutasPDF.size());
-        } else {
-            resultado += QStringLiteral("Fallo al enviar email: ") + error + QStringLiteral("\r\n");
+        bool enviado = false;
+        {
+            const TBusyCursor busy;
+            const TEtiquetasEnvio etiquetas = EtiquetasDelEnvio();
+            enviado = EnviarEmailHTML(cuenta->Id, edtEmailDestino->text().trimmed(),
+                                      RellenarEtiquetas(edtEmailAsunto->text(), etiquetas),
+                                      RellenarEtiquetas(MemoText(mmoEmailMensaje), etiquetas), FRutasPDF,
+                                      edtEmailCopia->text().trimmed(), error);
         }
+        if (!enviado) {
+            // The dialog stays open with what was typed and its attachments, to try again.
+            UI().ShowError(TextoFalloEnvio(error));
+            return;
+        }
+        resultado = FRutasPDF.size() == 1
+                        ? QStringLiteral("Email enviado correctamente.\r\n")
+                        : QStringLiteral("Email enviado correctamente con %1 archivos adjuntos.\r\n").arg(FRutasPDF.size());
     }
     if (resultado.isEmpty()) resultado = QStringLiteral("Operación finalizada.");
     UI().ShowInformation(resultado);
     SetModalResult(mrOk);
+}
+
+QString TextoFalloEnvio(const QString& AError)
+{
+    // The sending service starts most of its texts with the same words the dialog says.
+    static const QString prefijoServicio = QStringLiteral("Error al enviar email: ");
+    const QString detalle = AError.startsWith(prefijoServicio) ? AError.mid(prefijoServicio.size()) : AError;
+    return QStringLiteral("Fallo al enviar email: ") + detalle;
+}
+
+TEtiquetasEnvio TfEnviarDocumento::EtiquetasDelEnvio() const
+{
+    TEtiquetasEnvio e;
+    e.Empresa = dmgMain->CurrentCompanyName;
+    e.Documento = FDocumento;
+    e.Fecha = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // The name of the first recipient when the address carries one; the service itself
+    // refuses broken addresses with its own message.
+    try {
+        e.Nombre = ParseAddressList(edtEmailDestino->text()).value(0).Name;
+    } catch (const EMailAddressError&) {
+        e.Nombre.clear();
+    }
+    return e;
 }
 
 void TfEnviarDocumento::btnConfigurarClick()

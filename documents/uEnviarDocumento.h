@@ -4,6 +4,7 @@
 // is created on first use and reused; its fields carry over from one use to the next.
 
 #include "uControls.h"
+#include "uMailFormat.h"
 
 #include <QDialog>
 #include <QString>
@@ -80,8 +81,11 @@ private:
     void LiberarCuentas();
     TEmailProfileItem* CuentaSeleccionada() const;
     QString UsuarioDeCuenta(const TEmailProfileItem* ACuenta, QString* AAsunto, QString* ACuerpo) const;
+    // What the template tags stand for in the message about to go out.
+    TEtiquetasEnvio EtiquetasDelEnvio() const;
 
     QStringList FRutasPDF;
+    QString FDocumento;   // what {documento} stands for, from InitData
     int FModalResult = 0;
 };
 
@@ -96,3 +100,7 @@ struct TEnvioDocumentos;
 int EnviarDocumentosConDialogo(const TEnvioDocumentos& AEnvio);
 // Makes the print options' e-mail step open this dialog; programs call it once at start-up.
 void RegistrarEnvioDeDocumentos();
+
+// What the dialog says when a send failed: "Fallo al enviar email: " and the service's reason,
+// without the service's own "Error al enviar email: " in front of it.
+QString TextoFalloEnvio(const QString& AError);

@@ -1,5 +1,7 @@
 #include "uMailFormat.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool IsPlainAscii(const QString& s)
@@ -240,4 +242,29 @@ QString DocumentoHtml(const QString& ACuerpoHtml, const QString& AFirma)
            ACuerpoHtml + QStringLiteral("</div>") +
            QStringLiteral("<br><hr style=\"border:none;border-top:1px solid #ccc;margin:10px 0\">") + AFirma +
            QStringLiteral("</body></html>");
+}
+
+QString RellenarEtiquetas(const QString& ATexto, const TEtiquetasEnvio& AValores)
+{
+    // One pass: a value that holds a tag's text is not filled in again.
+    static const QRegularExpression etiqueta(QStringLiteral("\\{(empresa|documento|fecha|nombre|total|enlace)\\}"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto valor = [&AValores](const QString& nombre) -> const QString& {
+        if (nombre == QLatin1String("empresa")) return AValores.Empresa;
+        if (nombre == QLatin1String("documento")) return AValores.Documento;
+        if (nombre == QLatin1String("fecha")) return AValores.Fecha;
+        if (nombre == QLatin1String("nombre")) return AValores.Nombre;
+        if (nombre == QLatin1String("total")) return AValores.Total;
+        return AValores.Enlace;
+    };
+    QString out;
+    qsizetype desde = 0;
+    for (auto it = etiqueta.globalMatch(ATexto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(ATexto).mid(desde, m.capturedStart() - desde);
+        out += valor(m.captured(1).toLower());
+        desde = m.capturedEnd();
+    }
+    out += QStringView(ATexto).mid(desde);
+    return out;
 }

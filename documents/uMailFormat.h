@@ -46,3 +46,18 @@ bool EsModoHtml(const QString& AFirma, const QString& ACuerpo);
 QString CuerpoComoHtml(const QString& ACuerpo);
 // The whole HTML document: styled body, separator line, signature.
 QString DocumentoHtml(const QString& ACuerpoHtml, const QString& AFirma);
+
+// ---- template tags ----------------------------------------------------------------------------
+
+// What the tags of the subject and body templates stand for in one message.
+struct TEtiquetasEnvio {
+    QString Empresa;     // {empresa}
+    QString Documento;   // {documento}
+    QString Fecha;       // {fecha}
+    QString Nombre;      // {nombre}: the recipient's name
+    QString Total;       // {total}
+    QString Enlace;      // {enlace}
+};
+// Every tag the sending editor offers replaced (matched ignoring case); a tag without a value
+// goes away rather than reach the recipient as written. Other braces stay as typed.
+QString RellenarEtiquetas(const QString& ATexto, const TEtiquetasEnvio& AValores);

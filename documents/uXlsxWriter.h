@@ -1,14 +1,15 @@
 #pragma once
 // Writes one sheet of a table into an Open XML workbook (.xlsx): a bold title row, typed
-// cells below it (integers and decimals as numbers, the rest as text, null as empty) and
-// columns fitted to their content.
+// cells below it and columns fitted to their content. The rows are streamed: each is asked
+// for when it is written and the library keeps no more than that row in memory, so a list
+// is never held twice.
 
 #include "uExceptions.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <vector>
+#include <functional>
 
 class EXlsxError : public Exception {
 public:
@@ -16,10 +17,15 @@ public:
     QString ClassName() const override { return QStringLiteral("EXlsxError"); }
 };
 
-struct TXlsxTable {
+// The cells of a sheet. Value(row, column) gives each cell once, row after row:
+// integers and doubles become numbers, QDate a date cell (dd/mm/yyyy), QTime a time cell
+// (hh:mm), QDateTime both (dd/mm/yyyy hh:mm); null or an invalid date leaves the cell empty;
+// anything else is text.
+struct TXlsxSheetSource {
     QString SheetName;
     QStringList Titles;
-    std::vector<QVariantList> Rows;   // qint64/int: integer, double: number, null: empty, else text
+    int RowCount = 0;
+    std::function<QVariant(int row, int column)> Value;
 };
 
 // A sheet name the format accepts: the first 30 characters, without []:*?/\ or control
@@ -27,4 +33,9 @@ struct TXlsxTable {
 QString ValidSheetName(const QString& AName);
 
 // Raises EXlsxError, with the library's reason, when the workbook cannot be written.
-void WriteXlsxTable(const QString& AFileName, const TXlsxTable& ATable);
+void WriteXlsxSheet(const QString& AFileName, const TXlsxSheetSource& ASource);
+
+// The same, written whole or not at all: under a temporary name beside the file, renamed over
+// it only when complete (the previous file stays on any failure). Errors name the file, never
+// the temporary one; raises EXlsxError or EArchivoSalida.
+void GuardarHojaXlsx(const QString& AFileName, const TXlsxSheetSource& ASource);

@@ -171,9 +171,7 @@ void TfrmBaseList::CreateComponents()
     QFont bold = lblRecordCount->font();
     bold.setBold(true);
     lblRecordCount->setFont(bold);
-    QPalette navy = lblRecordCount->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblRecordCount->setPalette(navy);
+    TAppTheme::SetTextColor(lblRecordCount, QColor(0, 0, 128));
     search->addWidget(lblSearch);
     search->addWidget(edtSearch);
     search->addWidget(btnSearch);
@@ -448,7 +446,7 @@ void TfrmBaseList::QryMainAfterOpen()
         for (int i = 0; i < FQryMain->FieldCount(); ++i) columns.push_back(DefaultColumn(FQryMain->Fields(i)));
         if (auto* model = qobject_cast<TDataSetTableModel*>(dbGridMain->model())) {
             model->SetColumns(columns);
-            for (int i = 0; i < static_cast<int>(columns.size()); ++i) dbGridMain->setColumnWidth(i, columns[i].Width);
+            SetColumnWidths(dbGridMain, columns);
         }
     }
     ApplyFilters();

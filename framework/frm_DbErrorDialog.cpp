@@ -35,12 +35,7 @@ QFrame* Panel(QWidget* parent, const QString& name, const QColor& colour)
     return panel;
 }
 
-void SetTextColour(QWidget* w, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
+void SetTextColour(QWidget* w, const QColor& colour) { TAppTheme::SetTextColor(w, colour); }
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -23,6 +25,8 @@ bool IsStandaloneEdit(const QLineEdit* edit)
     const QObject* parent = edit->parent();
     return !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent);
 }
+
+bool EsClaro(const QColor& fondo) { return fondo.lightness() >= 128; }
 
 }  // namespace
 
@@ -46,17 +50,43 @@ void TAppTheme::ApplyToForm(QWidget* AForm)
     QFont font = AForm->font();
     font.setFamily(QStringLiteral("Segoe UI"));
     AForm->setFont(font);
+    // The dark grey text goes only on light backgrounds: under a dark desktop palette the
+    // palette's own light text stays, so nothing reads dark on dark.
+    const QColor texto(51, 51, 51);
     QPalette palette = AForm->palette();
-    palette.setColor(QPalette::WindowText, QColor(51, 51, 51));
-    palette.setColor(QPalette::Text, QColor(51, 51, 51));
-    if (QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
-        palette.setColor(QPalette::Window, QColor(230, 230, 230));
+    const bool windows =
+        QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    if (windows) palette.setColor(QPalette::Window, QColor(230, 230, 230));
+    if (EsClaro(palette.color(QPalette::Window))) palette.setColor(QPalette::WindowText, texto);
+    if (EsClaro(palette.color(QPalette::Base))) palette.setColor(QPalette::Text, texto);
     AForm->setPalette(palette);
+}
+
+QColor TAppTheme::LegibleOn(const QColor& AColor, const QColor& ABackground)
+{
+    // Lightness apart by this much reads well enough for the short texts these accents mark.
+    constexpr int Contraste = 90;
+    if (std::abs(AColor.lightness() - ABackground.lightness()) >= Contraste) return AColor;
+    const int l = EsClaro(ABackground) ? std::min(255 - AColor.lightness(), ABackground.lightness() - Contraste)
+                                       : std::max(255 - AColor.lightness(), ABackground.lightness() + Contraste);
+    return QColor::fromHsl(AColor.hslHue(), AColor.hslSaturation(), std::clamp(l, 0, 255));
+}
+
+void TAppTheme::SetTextColor(QWidget* AControl, const QColor& AColor)
+{
+    if (!AControl) return;
+    QPalette p = AControl->palette();
+    p.setColor(QPalette::WindowText, LegibleOn(AColor, p.color(AControl->backgroundRole())));
+    p.setColor(QPalette::ButtonText, LegibleOn(AColor, p.color(QPalette::Button)));
+    AControl->setPalette(p);
 }
 
 bool TAppTheme::IsUpperCaseExcludedForm(const QString& className)
 {
-    for (const char* excluded : {"TfrmEnviosConfig", "TfrmFichaTecnicaEditor", "TfrmUsuariosEditor", "TfrmUsuarios", "TfrmLogin"})
+    // The sending editor holds profile names, sender names and subjects that go out in mail
+    // exactly as typed; the list's "TfrmEnviosConfig" names no screen of this system.
+    for (const char* excluded : {"TfrmEnviosConfig", "TfrmConfigEnvioEditor", "TfrmFichaTecnicaEditor", "TfrmUsuariosEditor",
+                                 "TfrmUsuarios", "TfrmLogin"})
         if (className.compare(QLatin1String(excluded), Qt::CaseInsensitive) == 0) return true;
     return false;
 }

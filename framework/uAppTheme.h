@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <QValidator>
 
+class QColor;
 class QLineEdit;
 class QWidget;
 
 class TAppTheme {
 public:
-    // Font "Segoe UI" (mapped to an installed family where it is missing) in 0x333333; the
-    // light grey background only under the plain "Windows" style.
+    // Font "Segoe UI" (mapped to an installed family where it is missing) in 0x333333 where
+    // the background is light (a dark palette keeps its light text); the light grey
+    // background only under the plain "Windows" style.
     static void ApplyToForm(QWidget* AForm);
     // Every single-line edit of the form turns what is typed into upper case, except those
     // whose names say they hold mail addresses, passwords, notes and the like, and except on
@@ -29,6 +31,11 @@ public:
     static bool IsUpperCaseEdit(const QLineEdit* edit);
     // Maps the Windows font names the screens ask for to installed families.
     static void MapWindowsFonts();
+    // Gives a control an accent text colour (navy, grey, green, red...) that reads on the
+    // background it stands on: under a dark palette a dark accent turns into its light shade.
+    static void SetTextColor(QWidget* AControl, const QColor& AColor);
+    // The accent colour as it reads on the given background.
+    static QColor LegibleOn(const QColor& AColor, const QColor& ABackground);
 };
 
 // Turns typed text into upper case as it is typed, then lets the edit's own validator (if it

@@ -212,7 +212,7 @@ void TDBGrid::SetColumns(std::vector<TGridColumn> columns)
     setModel(FModel);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (int i = 0; i < static_cast<int>(FColumns.size()); ++i) setColumnWidth(i, FColumns[i].Width);
+    SetColumnWidths(this, FColumns);
     // The dataset's current row is the grid's, both ways.
     auto alive = std::make_shared<bool>(true);
     const int listener = ds->AddListener([this, ds, alive](TDataChange change) {
@@ -602,6 +602,9 @@ void TfrmBase::showEvent(QShowEvent* event)
 
 void TfrmBase::DoShow()
 {
+    // A reused editor starts each opening clean: a result left from the last opening would
+    // let Esc or the window's close skip the unsaved-changes question.
+    FModalResult = mrNone;
     TUIAutoScaler::ScaleForm(this);
     FormShow();
     TAppTheme::ApplyUpperCaseToEdits(this);

@@ -270,7 +270,10 @@ void TDBGrid::AutoFitColumns()
         c.Nominal = c.IsCheckBox ? 0 : NominalWidth(ColumnInfo(i));
         columns.push_back(c);
     }
-    const std::vector<int> widths = FitColumnWidths(columns, ClientWidth(), ShowIndicator());
+    std::vector<int> widths = FitColumnWidths(columns, ClientWidth(), ShowIndicator());
+    // Fitting never cuts a title: in a narrow window the grid scrolls instead.
+    for (int i = 0; i < static_cast<int>(widths.size()); ++i)
+        widths[i] = std::max(widths[i], TitleWidth(*horizontalHeader(), ColumnTitleText(ColumnInfo(i))));
     for (int i = 0; i < static_cast<int>(widths.size()); ++i)
         if (columnWidth(i) != widths[i]) setColumnWidth(i, widths[i]);
     // Remembered even when nothing could be fitted, so that a later drag compares against

@@ -6,8 +6,16 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
+
+void SetColumnWidths(QTableView* view, const std::vector<TGridColumn>& columns)
+{
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        view->setColumnWidth(i, std::max(columns[i].Width, TitleWidth(*view->horizontalHeader(), columns[i].Title)));
+}
 
 namespace {
 
@@ -24,13 +32,24 @@ QString FormatCell(const QVariant& v, const QString& dateFormat)
         return text;
     }
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QTime: return FormatHora(v.toTime());
+    case QMetaType::QDateTime: return FormatFechaHora(v.toDateTime());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return v.toString();
     }
 }
 
 bool IsNumberField(TFieldType t) { return t == TFieldType::Integer || t == TFieldType::Float; }
+
+}  // namespace
+
+int TitleWidth(const QHeaderView& header, const QString& title)
+{
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    return header.fontMetrics().horizontalAdvance(title) + 2 * margin + 4;
+}
+
+namespace {
 
 }  // namespace
 
@@ -185,7 +204,7 @@ TDataSetTableModel* BindGrid(QTableView* view, TDataSet* dataSet, std::vector<TG
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view->verticalHeader()->setFixedWidth(GridIndicatorWidth);
-    for (int i = 0; i < static_cast<int>(model->Columns().size()); ++i) view->setColumnWidth(i, model->Columns()[i].Width);
+    SetColumnWidths(view, model->Columns());
 
     // The dataset's current row shows as the selected row...
     const auto follow = [view, dataSet] {

@@ -27,6 +27,14 @@ struct TGridColumn {
 // Width of a grid's indicator column.
 inline constexpr int GridIndicatorWidth = 15;
 
+class QHeaderView;
+// The width a column needs to show its title whole in the header's font.
+int TitleWidth(const QHeaderView& header, const QString& title);
+class QTableView;
+// Sets each column to its defined width, or wider where its title needs it in the installed
+// font (the widths were chosen for other fonts).
+void SetColumnWidths(QTableView* view, const std::vector<TGridColumn>& columns);
+
 // Item role that gives a cell's value as stored (for painting check boxes and the like).
 inline constexpr int RawValueRole = Qt::UserRole + 1;
 

@@ -1,8 +1,22 @@
 #include "uFormat.h"
 #include "uExceptions.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QTime>
 #include <cmath>
+
+QString FormatHora(const QTime& time)
+{
+    if (!time.isValid()) return {};
+    return time.toString(time.second() != 0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+}
+
+QString FormatFechaHora(const QDateTime& moment)
+{
+    if (!moment.isValid()) return {};
+    return moment.date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + FormatHora(moment.time());
+}
 
 QString FormatFixed(double value, int decimals)
 {

@@ -5,7 +5,14 @@
 #include <QString>
 #include <QVariantList>
 
+class QDateTime;
+class QTime;
+
 QString FormatFixed(double value, int decimals);
+// Times as people read them: "hh:mm", with ":ss" only when the seconds are not zero.
+QString FormatHora(const QTime& time);
+// "dd/mm/yyyy hh:mm" with the same rule for the seconds.
+QString FormatFechaHora(const QDateTime& moment);
 // Reads an integer typed by the user (trimmed); `fallback` when it is not one.
 int ParseIntOr(const QString& text, int fallback);
 // Reads a decimal typed with "," or "." as separator (every "," counts as "."); `fallback`

@@ -188,7 +188,16 @@ void TfrmMonitorFabricacion::CargarObradoresMonitor()
 }
 
 void TfrmMonitorFabricacion::FormShow() { RefrescarMonitor(); }
-void TfrmMonitorFabricacion::btnRefrescarClick() { RefrescarMonitor(); }
+void TfrmMonitorFabricacion::btnRefrescarClick()
+{
+    // As for the timer's own refresh: while this one's error is on screen no tick may stack a
+    // second box behind it; the timer starts again a full interval later.
+    tmrAutoRefresh->stop();
+    const auto resume = qScopeGuard([this] {
+        if (chkAutoRefresh->isChecked()) tmrAutoRefresh->start(IntervaloRefresco);
+    });
+    RunHandler([this] { RefrescarMonitor(); });
+}
 void TfrmMonitorFabricacion::dtpFechaChange() { RefrescarMonitor(); }
 void TfrmMonitorFabricacion::cbbObradorChange() { RefrescarMonitor(); }
 

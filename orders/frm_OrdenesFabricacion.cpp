@@ -4,6 +4,7 @@
 #include "dmg_Main.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
+#include "uAppTheme.h"
 #include "uDataSetGrid.h"
 #include "uDbQuery.h"
 #include "uExceptions.h"
@@ -26,13 +27,7 @@ namespace {
 
 const QString CampoEstado = QStringLiteral("estado_nombre");
 
-void TextoMarino(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    w->setPalette(p);
-}
+void TextoMarino(QWidget* w) { TAppTheme::SetTextColor(w, QColor(0, 0, 128)); }
 
 }  // namespace
 
@@ -138,8 +133,9 @@ void TfrmOrdenesFabricacion::btnRefreshClick()
     FQryMain->Close();
     const int obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
     const QString search = edtSearch->text().trimmed();
-    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty()));
+    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty(), FSoloOrdenId > 0));
     if (obrador > 0) FQryMain->ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
+    if (FSoloOrdenId > 0) FQryMain->ParamByName(QStringLiteral("orden_id")).SetAsInteger(FSoloOrdenId);
     if (!search.isEmpty()) FQryMain->ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));
     DefinirColumnas();
     FQryMain->Open();
@@ -166,7 +162,7 @@ void TfrmOrdenesFabricacion::DefinirColumnas()
     auto* model = qobject_cast<TDataSetTableModel*>(dbGridMain->model());
     if (!model) return;
     model->SetColumns(FGridColumns);
-    for (int i = 0; i < static_cast<int>(FGridColumns.size()); ++i) dbGridMain->setColumnWidth(i, FGridColumns[i].Width);
+    SetColumnWidths(dbGridMain, FGridColumns);
 }
 
 void TfrmOrdenesFabricacion::QryMainAfterScroll()

@@ -29,6 +29,10 @@ public:
     QPushButton* btnEditarArticulosDesdeLista;
     QPushButton* btnEtiquetas;
 
+    // The list narrowed to one order (0: every order), for work on a single order that need
+    // not read the whole list.
+    int FSoloOrdenId = 0;
+
     // ---- handlers and operations -------------------------------------------------------------
     void FormShow() override;
     void CargarFiltroObradores();

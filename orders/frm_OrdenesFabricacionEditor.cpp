@@ -641,6 +641,9 @@ void TfrmOrdenesFabricacionEditor::btnGuardarClick()
         return;
     }
     FArticulosModificados = false;
+    // A new order now has its number: the header and the tree's root show it.
+    edtId->setText(FElaboracionId);
+    PintarArbol();
     UI().ShowInformation(QStringLiteral("Orden de fabricación y artículos a producir guardados correctamente."));
     SetModalResult(mrOk);
 }

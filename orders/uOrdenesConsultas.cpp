@@ -38,46 +38,53 @@ QString SqlJoinsOrden()
 
 }  // namespace
 
-QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda)
+QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda, bool AConOrden)
 {
-    QString sql = QStringLiteral("SELECT e.id, e.fecha, e.id_obrador, o.nombre AS obrador_nombre, ") + SqlColumnasOrden() +
-                  QStringLiteral(" ") + SqlJoinsOrden() + QStringLiteral("WHERE 1=1 ");
-    if (AConObrador) sql += QStringLiteral("AND e.id_obrador = :obrador_id ");
+    QString sql = QStringLiteral("SELECT ");
     if (AConBusqueda) {
-        const char* const pieces[] = {
-            "AND (",
-            "  r.descripcion LIKE :search ",
-            "  OR o.nombre LIKE :search ",
-            "  OR CAST(e.id AS CHAR) LIKE :search ",
-            "  OR e.observaciones LIKE :search ",
-            nullptr,   // the state expression
-            "  OR EXISTS (",
-            "    SELECT 1 FROM ob_elaboraciones_reparto rep ",
-            "    LEFT JOIN ge_lotes l ON rep.lote_inclusion_id = l.id ",
-            "    LEFT JOIN ge_articulos a ON l.id_articulo = a.id ",
-            "    WHERE rep.elaboracion_id = e.id ",
-            "      AND (",
-            "        a.descripcion LIKE :search ",
-            "        OR rep.sabor LIKE :search ",
-            "        OR CAST(a.id AS CHAR) LIKE :search ",
-            "        OR l.codigo_antiguo LIKE :search ",
-            "        OR CAST(l.codigo AS CHAR) LIKE :search",
-            "      )",
-            "  ) ",
-            "  OR EXISTS (",
-            "    SELECT 1 FROM ob_recetas_productos rp ",
-            "    JOIN ge_articulos a2 ON rp.articulo_id = a2.id ",
-            "    WHERE rp.receta_id = e.id_receta ",
-            "      AND (",
-            "        a2.descripcion LIKE :search ",
-            "        OR CAST(a2.id AS CHAR) LIKE :search",
-            "      )",
-            "  )",
-            ") ",
-        };
-        for (const char* p : pieces)
-            sql += p ? QString::fromUtf8(p) : QStringLiteral("  OR (") + SqlEstadoOrden() + QStringLiteral(") LIKE :search ");
+        // The orders found are few: they are gathered first, each kind of match from the side
+        // its text is in (a recipe, workshop, share, batch or article is compared once, not
+        // once per order), and only then joined to their order, recipe and workshop and sorted.
+        // The state is compared as three constants the server works out once.
+        sql += QStringLiteral("STRAIGHT_JOIN ");
     }
+    sql += QStringLiteral("e.id, e.fecha, e.id_obrador, o.nombre AS obrador_nombre, ") + SqlColumnasOrden() + QStringLiteral(" ");
+    if (AConBusqueda) {
+        sql += QStringLiteral(
+            "FROM ("
+            "  SELECT e2.id FROM ob_elaboraciones e2 "
+            "  LEFT JOIN ("
+            "    SELECT r2.id AS receta_id FROM ob_recetas r2 WHERE r2.descripcion LIKE :search "
+            "    UNION "
+            "    SELECT rp.receta_id FROM ob_recetas_productos rp JOIN ge_articulos a2 ON rp.articulo_id = a2.id "
+            "    WHERE a2.descripcion LIKE :search OR CAST(a2.id AS CHAR) LIKE :search"
+            "  ) busq_rec ON busq_rec.receta_id = e2.id_receta "
+            "  WHERE busq_rec.receta_id IS NOT NULL OR CAST(e2.id AS CHAR) LIKE :search OR e2.observaciones LIKE :search "
+            "    OR (e2.hora_fin IS NOT NULL AND 'FINALIZADA' LIKE :search) "
+            "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NOT NULL AND 'EN AMASADO' LIKE :search) "
+            "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NULL AND 'PENDIENTE' LIKE :search) "
+            "  UNION "
+            "  SELECT e3.id FROM ge_obradores o2 JOIN ob_elaboraciones e3 ON e3.id_obrador = o2.id "
+            "  WHERE o2.nombre LIKE :search "
+            "  UNION "
+            "  SELECT rep.elaboracion_id FROM ob_elaboraciones_reparto rep WHERE rep.sabor LIKE :search "
+            "  UNION "
+            "  SELECT STRAIGHT_JOIN rep.elaboracion_id FROM ge_lotes l "
+            "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
+            "  WHERE l.codigo_antiguo LIKE :search OR CAST(l.codigo AS CHAR) LIKE :search "
+            "  UNION "
+            "  SELECT rep.elaboracion_id FROM ge_articulos a "
+            "  JOIN ge_lotes l ON l.id_articulo = a.id "
+            "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
+            "  WHERE a.descripcion LIKE :search OR CAST(a.id AS CHAR) LIKE :search"
+            ") busq JOIN ob_elaboraciones e ON e.id = busq.id "
+            "LEFT JOIN ob_recetas r ON e.id_receta = r.id LEFT JOIN ge_obradores o ON e.id_obrador = o.id ");
+    } else {
+        sql += SqlJoinsOrden();
+    }
+    sql += QStringLiteral("WHERE 1=1 ");
+    if (AConObrador) sql += QStringLiteral("AND e.id_obrador = :obrador_id ");
+    if (AConOrden) sql += QStringLiteral("AND e.id = :orden_id ");
     sql += QStringLiteral("ORDER BY e.fecha DESC, e.id DESC");
     return sql;
 }

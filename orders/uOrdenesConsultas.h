@@ -13,9 +13,9 @@ class QTreeWidget;
 // The state of an order, derived from its two times.
 QString SqlEstadoOrden();
 
-// The list's statement: the workshop condition and the search clause only when asked for
-// (parameters :obrador_id and :search).
-QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda);
+// The list's statement: the workshop condition, the search clause and one order alone only
+// when asked for (parameters :obrador_id, :search and :orden_id).
+QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda, bool AConOrden = false);
 
 // The active products of a recipe (:receta_id) with their units per mass.
 QString SqlProductosActivosReceta();

@@ -3,6 +3,7 @@
 
 #include <QStringBuilder>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -167,10 +168,14 @@ QString GenerarTextoInforme(const TDatosInforme& ADatos, TFuenteMateriasPrimas& 
     // Section 2
     t.Linea(QStringLiteral("2. CONSUMO DE MATERIAS PRIMAS AGRUPADAS POR RECETA"));
     t.Linea(LineaE);
+    // Many shares use the same recipe: each recipe's raw materials are asked for once.
+    std::map<int, std::vector<TMateriaPrimaReceta>> leidas;
     const auto AgregarMateriasPrimasReceta = [&](int ARecetaId, const QString& ATitulo, double AFactor) {
         if (AFactor <= 0) return;
         t.Linea(QStringLiteral("--- [ %s ] (Factor: %.2f) ---"), {ATitulo, AFactor});
-        const std::vector<TMateriaPrimaReceta> materias = AFuente.MateriasPrimas(ARecetaId);
+        auto leida = leidas.find(ARecetaId);
+        if (leida == leidas.end()) leida = leidas.emplace(ARecetaId, AFuente.MateriasPrimas(ARecetaId)).first;
+        const std::vector<TMateriaPrimaReceta>& materias = leida->second;
         if (materias.empty()) t.Linea(QStringLiteral("    (Sin materias primas directas registradas)"));
         for (const TMateriaPrimaReceta& mp : materias) {
             const double cantidad = AFactor * mp.CantidadBase;

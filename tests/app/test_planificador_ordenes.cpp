@@ -6,8 +6,10 @@
 #include "SmallDisk.h"
 #include "TempDir.h"
 #include "XlsxReader.h"
+#include "uDbQuery.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -94,6 +96,70 @@ TEST_F(PlanificadorOrdenesTest, OrdenesXlsxExportsEveryRowAsThePrintOptionsDo)
     QStringList ids;
     for (int r = 2; r <= 5; ++r) ids << sheet.Cells.value(QStringLiteral("A%1").arg(r)).Value;
     EXPECT_EQ(ids, (QStringList{"3", "2", "1", "4"}));
+
+    // Typed cells: the finished order 3 in row 2. Dates count days from 30/12/1899, times are
+    // fractions of a day.
+    struct Expected {
+        const char* ref;
+        const char* kind;
+        double value;
+        const char* format;
+    };
+    for (const Expected& e : {Expected{"A2", "n", 3, ""}, Expected{"B2", "n", 46090, "dd/mm/yyyy"}, Expected{"E2", "n", 1, ""},
+                              Expected{"H2", "n", 0.25, "hh:mm"}, Expected{"I2", "n", 7.5 / 24, "hh:mm"},
+                              Expected{"J2", "n", 27.25, ""}, Expected{"K2", "n", 90, ""}, Expected{"F4", "n", 1.5, ""}}) {
+        const TXlsxCell cell = sheet.Cells.value(QString::fromUtf8(e.ref));
+        EXPECT_EQ(cell.Kind, QString::fromUtf8(e.kind)) << e.ref;
+        EXPECT_NEAR(cell.Value.toDouble(), e.value, 1e-9) << e.ref;
+        EXPECT_EQ(cell.Format, QString::fromUtf8(e.format)) << e.ref;
+    }
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("H4")).Kind, QString()) << "no start time: an empty cell";
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("D2")).Kind, QStringLiteral("s"));
+}
+
+// The statements of the orders list a run of the program executed, with their values in place,
+// as the server's general log records them.
+TEST_F(PlanificadorOrdenesTest, ListStatementRunsOnceAndSingleOrderCommandsReadTheirOrderAlone)
+{
+    // The server's log settings are put back as they were: the server may serve others too.
+    const QString salida = Scalar(QStringLiteral("SELECT @@GLOBAL.log_output")).toString();
+    const auto restaurar = qScopeGuard([&] {
+        Exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        TDbQuery q(dm->dbConn.get(), QStringLiteral("qrySalida"));
+        q.SetSQL(QStringLiteral("SET GLOBAL log_output = :salida"));
+        q.ParamByName(QStringLiteral("salida")).SetAsString(salida);
+        q.ExecSQL();
+    });
+    const auto listas = [&](const QStringList& args) {
+        Exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+        Exec(QStringLiteral("TRUNCATE TABLE mysql.general_log"));
+        Exec(QStringLiteral("SET GLOBAL general_log = 1"));
+        const TProgramRun run = Run(args);
+        Exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        TDbQuery q(dm->dbConn.get(), QStringLiteral("qryLog"));
+        q.SetSQL(QStringLiteral(
+            "SELECT CONVERT(argument USING utf8mb4) AS texto FROM mysql.general_log WHERE command_type = 'Execute' "
+            "AND argument LIKE '%FROM ob_elaboraciones e LEFT JOIN ob_recetas r%' AND thread_id IN (SELECT thread_id "
+            "FROM mysql.general_log WHERE command_type = 'Connect' AND argument LIKE :conexion) ORDER BY event_time"));
+        q.ParamByName(QStringLiteral("conexion")).SetAsString(QStringLiteral("% on ") + DatabaseName + QStringLiteral(" %"));
+        q.Open();
+        QStringList textos;
+        for (q.First(); !q.Eof(); q.Next()) textos << q.FieldByName(QStringLiteral("texto")).AsString();
+        return textos;
+    };
+    const QStringList porObrador = listas({"--obrador", "1", "ordenes"});
+    ASSERT_EQ(porObrador.size(), 1) << porObrador.join('\n').toStdString();
+    EXPECT_TRUE(porObrador[0].contains(QStringLiteral("e.id_obrador = 1"))) << porObrador[0].toStdString();
+
+    const QStringList orden = listas({"orden", "1"});
+    ASSERT_EQ(orden.size(), 1) << orden.join('\n').toStdString();
+    EXPECT_TRUE(orden[0].contains(QStringLiteral("e.id = 1 "))) << orden[0].toStdString();
+
+    const QStringList anular = listas({"anular-orden", "4"});
+    ASSERT_EQ(anular.size(), 2) << "the list, and its refresh after the delete";
+    for (const QString& texto : anular) EXPECT_TRUE(texto.contains(QStringLiteral("e.id = 4 "))) << texto.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 4")), 0);
 }
 
 TEST_F(PlanificadorOrdenesTest, OrdenesXlsxNeverLeavesAHalfWorkbook)
@@ -144,6 +210,15 @@ TEST_F(PlanificadorOrdenesTest, OrdenPrintsThePreviewTree)
     const TProgramRun ninguna = Run({"orden", "99"});
     EXPECT_EQ(ninguna.ExitCode, 1);
     EXPECT_EQ(ninguna.Err, QStringLiteral("ERROR: No hay orden de fabricación con id 99\n"));
+
+    // An order that exists, left out by the workshop or the search asked for: said so.
+    const TProgramRun otroObrador = Run({"--obrador", "2", "orden", "1"});
+    EXPECT_EQ(otroObrador.ExitCode, 1);
+    EXPECT_EQ(otroObrador.Err,
+              QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
+    EXPECT_EQ(Run({"--obrador", "2", "anular-orden", "1"}).Err,
+              QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 1")), 1);
 }
 
 TEST_F(PlanificadorOrdenesTest, AnularOrdenDeletesAnUnfinishedOrderAndRefusesAFinishedOne)

@@ -22,6 +22,21 @@ TEST_F(ConnectionTest, ConnectFixesTheSessionCharacterSet)
     EXPECT_THROW(q.Open(), EDatabaseError) << "queries need an open connection";
 }
 
+TEST_F(ConnectionTest, CompressionFollowsTheSetting)
+{
+    const auto compresion = [&] {
+        return Scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                     "WHERE VARIABLE_NAME = 'COMPRESSION'")).toString();
+    };
+    EXPECT_EQ(compresion(), QStringLiteral("ON")) << "compressed by default";
+    for (const auto& [valor, esperada] : {std::pair{"False", "OFF"}, std::pair{"True", "ON"}}) {
+        dm->Disconnect();
+        dm->dbConn->SetParam(QStringLiteral("Compress"), QString::fromLatin1(valor));
+        dm->Connect();
+        EXPECT_EQ(compresion(), QString::fromLatin1(esperada)) << valor;
+    }
+}
+
 TEST(ConnectFailure, UnreachableServerGivesTheConnectionErrorAndStaysClosed)
 {
     TdmgMain dm(nullptr);

@@ -52,7 +52,7 @@ protected:
     ConfigTest()
         : host("PASTELERIAS_DB_HOST", nullptr), port("PASTELERIAS_DB_PORT", nullptr),
           name("PASTELERIAS_DB_NAME", nullptr), user("PASTELERIAS_DB_USER", nullptr),
-          password("PASTELERIAS_DB_PASSWORD", nullptr)
+          password("PASTELERIAS_DB_PASSWORD", nullptr), compress("PASTELERIAS_DB_COMPRESS", nullptr)
     {
         dir.CopyInstalledSettings();
     }
@@ -60,7 +60,7 @@ protected:
     void Create() { dm = std::make_unique<TdmgMain>(nullptr, dir.Path()); }
 
     TempDir dir;
-    EnvGuard host, port, name, user, password;
+    EnvGuard host, port, name, user, password, compress;
     std::unique_ptr<TdmgMain> dm;
 };
 
@@ -115,6 +115,33 @@ TEST_F(ConfigTest, LoadConfigDefaultsForMissingKeysButKeepsEmptyValues)
     EXPECT_EQ(P("Port"), QStringLiteral("3306")) << "missing key: default";
     EXPECT_EQ(P("DriverID"), QStringLiteral("MySQL"));
     EXPECT_EQ(P("CharacterSet"), QStringLiteral("utf8mb4"));
+}
+
+TEST_F(ConfigTest, CompressionIsASettingOnByDefault)
+{
+    Create();
+    dm->LoadConfig();
+    EXPECT_EQ(P("Compress"), QStringLiteral("True")) << "no file";
+    const struct {
+        QByteArray file;
+        const char* expected;
+    } cases[] = {
+        {"[Database]\r\nServer=s\r\n", "True"},
+        {"[Database]\r\nCompress=False\r\n", "False"},
+        {"[Database]\r\nCompress=" + ScrambleText(QStringLiteral("False"), Key).toUtf8() + "\r\n", "False"},
+    };
+    for (const auto& c : cases) {
+        dir.Write(QStringLiteral("db_config.ini"), c.file);
+        dm->LoadConfig();
+        EXPECT_EQ(P("Compress"), QString::fromLatin1(c.expected)) << c.file.toStdString();
+    }
+    dm->SaveConfig(QStringLiteral("s"), QStringLiteral("3306"), QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("p"),
+                   QStringLiteral("MySQL"));
+    EXPECT_EQ(P("Compress"), QStringLiteral("False")) << "saving the connection keeps the setting";
+    const QByteArray on("True");
+    EnvGuard env("PASTELERIAS_DB_COMPRESS", &on);
+    dm->LoadConfig();
+    EXPECT_EQ(P("Compress"), QStringLiteral("True")) << "the environment wins";
 }
 
 TEST_F(ConfigTest, SaveConfigWritesScrambledValuesAndLoadsThem)

@@ -7,11 +7,13 @@
 
 namespace {
 
-QByteArray Part(const QString& file, const QString& part)
+QByteArray Part(const QString& file, const QString& part, bool optional = false)
 {
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, part});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(30000)) throw std::runtime_error(("unzip failed for " + part).toStdString());
+    if (optional && p.exitCode() == 11) return {};   // no such member
+    if (p.exitCode() != 0)
         throw std::runtime_error(("unzip failed for " + part).toStdString());
     return p.readAllStandardOutput();
 }
@@ -31,15 +33,17 @@ TXlsxSheet ReadXlsx(const QString& file)
     }
     QStringList shared;
     {
-        const QByteArray xml = Part(file, QStringLiteral("xl/sharedStrings.xml"));
+        const QByteArray xml = Part(file, QStringLiteral("xl/sharedStrings.xml"), true);   // none when every text is inline
         QXmlStreamReader x(xml);
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("t")) shared << x.readElementText();
         }
     }
-    // Bold fonts, then the cell formats that use them.
+    // Bold fonts and number formats, then the cell formats that use them.
     QList<bool> fontBold, xfBold;
+    QMap<int, QString> numFmt;
+    QStringList xfFormat;
     {
         QXmlStreamReader x(Part(file, QStringLiteral("xl/styles.xml")));
         bool inFonts = false, inXfs = false;
@@ -50,8 +54,13 @@ TXlsxSheet ReadXlsx(const QString& file)
                 else if (x.name() == QLatin1String("cellXfs")) inXfs = true;
                 else if (inFonts && x.name() == QLatin1String("font")) fontBold << false;
                 else if (inFonts && x.name() == QLatin1String("b")) fontBold.last() = true;
-                else if (inXfs && x.name() == QLatin1String("xf"))
+                else if (x.name() == QLatin1String("numFmt"))
+                    numFmt.insert(x.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                                  x.attributes().value(QStringLiteral("formatCode")).toString());
+                else if (inXfs && x.name() == QLatin1String("xf")) {
                     xfBold << fontBold.value(x.attributes().value(QStringLiteral("fontId")).toInt(), false);
+                    xfFormat << numFmt.value(x.attributes().value(QStringLiteral("numFmtId")).toInt());
+                }
             } else if (x.isEndElement()) {
                 if (x.name() == QLatin1String("fonts")) inFonts = false;
                 if (x.name() == QLatin1String("cellXfs")) inXfs = false;
@@ -71,7 +80,12 @@ TXlsxSheet ReadXlsx(const QString& file)
             cell = TXlsxCell();
             cell.Kind = x.attributes().value(QStringLiteral("t")).toString();
             if (cell.Kind.isEmpty()) cell.Kind = QStringLiteral("n");
-            cell.Bold = xfBold.value(x.attributes().value(QStringLiteral("s")).toInt(), false);
+            if (cell.Kind == QLatin1String("inlineStr")) cell.Kind = QStringLiteral("s");
+            const int style = x.attributes().value(QStringLiteral("s")).toInt();
+            cell.Bold = xfBold.value(style, false);
+            cell.Format = xfFormat.value(style);
+        } else if (x.isStartElement() && x.name() == QLatin1String("t") && cell.Kind == QLatin1String("s")) {
+            cell.Value = x.readElementText();   // an inline text
         } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
             const QString v = x.readElementText();
             cell.Value = cell.Kind == QLatin1String("s") ? shared.value(v.toInt()) : v;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDate>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -214,28 +215,42 @@ TEST_F(EnviarDocumentoTest, SendChecksThenSendsAndCloses)
     ui->Clear();
     ui->AutoAcknowledgeMessages = true;
     frm->InitData(QString(), QStringLiteral("ana@cliente.test"), QStringLiteral("luis@cliente.test"), QString(), QString());
+    frm->edtEmailAsunto->setText(frm->edtEmailAsunto->text() + QStringLiteral(" ({fecha})"));
+    dm->CurrentCompanyName = QStringLiteral("Panadería Sol");
     EXPECT_TRUE(frm->btnEnviar->isEnabled());
     frm->btnEnviarClick();
     EXPECT_EQ(frm->ModalResult(), mrOk);
     frm->SetRutasPDF({files[2]});
     frm->btnEnviarClick();
     Exec(QStringLiteral("UPDATE ge_config_envio SET smtp_puerto = %1 WHERE id = %2").arg(ClosedLoopbackPort()).arg(id));
+    frm->SetModalResult(mrNone);
+    frm->edtEmailAsunto->setText(QStringLiteral("Asunto escrito a mano"));
     frm->btnEnviarClick();
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], QStringLiteral("info|Email enviado correctamente con 3 archivos adjuntos.\r\n"));
     EXPECT_EQ(shown[1], QStringLiteral("info|Email enviado correctamente.\r\n"));
-    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("info|Fallo al enviar email: Error al enviar email: "))) << shown[2].toStdString();
-    EXPECT_EQ(frm->ModalResult(), mrOk);   // closes with OK whatever the outcome
+    // A failure: one error, its reason said once, and the dialog stays with what was typed.
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("error|Fallo al enviar email: "))) << shown[2].toStdString();
+    EXPECT_EQ(shown[2].count(QStringLiteral("enviar email")), 1) << shown[2].toStdString();
+    EXPECT_EQ(frm->ModalResult(), mrNone);
+    EXPECT_EQ(frm->edtEmailAsunto->text(), QStringLiteral("Asunto escrito a mano"));
+    EXPECT_EQ(frm->RutasPDF(), QStringList{files[2]});
+    EXPECT_TRUE(QFileInfo::exists(files[2]));
     EXPECT_EQ(ui->BusyDepth(), 0);
+    EXPECT_EQ(TextoFalloEnvio(QStringLiteral("El servidor SMTP no está configurado.")),
+              QStringLiteral("Fallo al enviar email: El servidor SMTP no está configurado."));
 
     const QList<QJsonObject> messages = smtp->Messages();
     ASSERT_EQ(messages.size(), 2);
     const QJsonObject first = messages[0];
+    // The tags arrive filled in: the company, the date of the send.
     EXPECT_EQ(first.value(QStringLiteral("headers")).toObject().value(QStringLiteral("subject")).toString(),
-              QStringLiteral("Envío de documento de {empresa} - Ref: Pedido_123"));
-    EXPECT_EQ(first.value(QStringLiteral("headers")).toObject().value(QStringLiteral("cc")).toString(),
-              QStringLiteral("luis@cliente.test"));
+              QStringLiteral("Envío de documento de Panadería Sol - Ref: Pedido_123 (%1)")
+                  .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_EQ(first.value(QStringLiteral("headers")).toObject().value(QStringLiteral("cc")).toString(), QString())
+        << "the CCO field is a blind copy";
+    EXPECT_TRUE(first.value(QStringLiteral("rcpt_tos")).toArray().contains(QStringLiteral("luis@cliente.test")));
     const QJsonArray parts = first.value(QStringLiteral("parts")).toArray();
     ASSERT_EQ(parts.size(), 4);
     for (int i = 0; i < 3; ++i)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 class ConfigEnvioEditorTest : public ScreenTest<TfrmConfigEnvioEditor, EmailTest> {
@@ -63,14 +64,13 @@ TEST_F(ConfigEnvioEditorTest, NewProfileStartsWithTheCompanysDefaults)
     EXPECT_EQ(frm->cbEmpresa->Count(), 2);
     EXPECT_EQ(frm->cbEmpresa->Text(), QStringLiteral("Panadería Sol"));
     EXPECT_EQ(frm->EmpresaIds().value(frm->cbEmpresa->ItemIndex()), SolId);
-    // Upper-case entry shows the name in capitals, as typed text would be.
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("PERFIL PANADERÍA SOL"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Perfil Panadería Sol"));
     EXPECT_EQ(frm->edtSmtpPuerto->text(), QStringLiteral("587"));
     EXPECT_TRUE(frm->chkSmtpSSL->isChecked());
     EXPECT_TRUE(frm->chkActivo->isChecked());
-    EXPECT_EQ(frm->edtSmtpNombre->text(), QStringLiteral("PANADERÍA SOL"));
+    EXPECT_EQ(frm->edtSmtpNombre->text(), QStringLiteral("Panadería Sol"));
     EXPECT_EQ(frm->lblProbadoInfo->text(), QStringLiteral("Estado: Sin verificar"));
-    EXPECT_EQ(frm->edtTplAsunto->text(), QStringLiteral("ENVÍO DE DOCUMENTO DE {EMPRESA} - REF: {DOCUMENTO}"));
+    EXPECT_EQ(frm->edtTplAsunto->text(), QStringLiteral("Envío de documento de {empresa} - Ref: {documento}"));
     EXPECT_TRUE(frm->memTplCuerpo->toPlainText().startsWith(QStringLiteral("Estimado/a cliente,\n\nAdjuntamos")));
     EXPECT_EQ(frm->memFirmaHtml->toPlainText(), FirmaPredeterminada(QStringLiteral("Panadería Sol")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_TRUE(frm->memFirmaHtml->toPlainText().contains(
@@ -84,12 +84,13 @@ TEST_F(ConfigEnvioEditorTest, NewProfileStartsWithTheCompanysDefaults)
     EXPECT_EQ(captions, QStringList({"1. Servidor y Cuenta SMTP", "2. Plantillas de Mensaje", "3. Firma de Correo (HTML)",
                                      "4. WhatsApp y Telegram"}));
     EXPECT_EQ(frm->pgcDetails->currentWidget(), frm->tsDatosEnvio.data());
-    // Upper-case entry where the names allow it; addresses, secrets and memos keep their case.
-    for (QLineEdit* e : {frm->edtNombrePerfil, frm->edtSmtpPuerto, frm->edtSmtpNombre, frm->edtTplAsunto, frm->edtWaTelefono,
-                         frm->edtTgChatId})
-        EXPECT_TRUE(TAppTheme::IsUpperCaseEdit(e)) << e->objectName().toStdString();
-    for (QLineEdit* e : {frm->edtSmtpHost, frm->edtSmtpUsuario, frm->edtSmtpPassword, frm->edtWaApiKey, frm->edtTgToken})
-        EXPECT_FALSE(TAppTheme::IsUpperCaseEdit(e)) << e->objectName().toStdString();
+    // Names, sender and subject go out in mail as typed: no edit of this screen turns text
+    // into capitals (the upper-case rule leaves the sending editor out).
+    for (QLineEdit* e : frm->findChildren<QLineEdit*>()) EXPECT_FALSE(TAppTheme::IsUpperCaseEdit(e)) << e->objectName().toStdString();
+    frm->edtSmtpNombre->setFocus();
+    frm->edtSmtpNombre->selectAll();
+    QTest::keyClicks(frm->edtSmtpNombre, QStringLiteral("Planificacion La Espiga"));   // keyClicks types ASCII only
+    EXPECT_EQ(frm->edtSmtpNombre->text(), QStringLiteral("Planificacion La Espiga"));
     // A new record: only save and cancel.
     EXPECT_TRUE(frm->btnGuardar->isEnabled());
     EXPECT_FALSE(frm->btnSalir->isEnabled());
@@ -156,7 +157,7 @@ TEST_F(ConfigEnvioEditorTest, ConnectionTestAndSaveOfAGmailPasswordWithBlanks)
     EXPECT_EQ(Column(QStringLiteral("smtp_probado")).toInt(), 1);
     EXPECT_EQ(Column(QStringLiteral("smtp_host")).toString(), QStringLiteral("smtp.gmail.test"));
     EXPECT_EQ(Column(QStringLiteral("empresa_id")).toString(), SolId);
-    EXPECT_EQ(Column(QStringLiteral("nombre_perfil")).toString(), QStringLiteral("PERFIL PANADERÍA SOL"));
+    EXPECT_EQ(Column(QStringLiteral("nombre_perfil")).toString(), QStringLiteral("Perfil Panadería Sol"));
     EXPECT_EQ(Column(QStringLiteral("id_user_creator")).toInt(), 7);
     EXPECT_EQ(Column(QStringLiteral("activo")).toInt(), 1);
     const QString firma = FirmaTextoAHtml(QStringLiteral("Ana Pérez\r\nwww.sol.es"));
@@ -175,7 +176,7 @@ TEST_F(ConfigEnvioEditorTest, AnExistingProfileLoadsAndUpdates)
     Exec(QStringLiteral("UPDATE ge_config_envio SET empresa_id = %1, smtp_probado = 1, wa_modo = 5, activo = 0 WHERE id = %2")
              .arg(SolId).arg(id));
     Open(id);
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("FACTURAS"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Facturas"));
     EXPECT_EQ(frm->edtSmtpPuerto->text(), QStringLiteral("465"));
     EXPECT_EQ(frm->edtSmtpPassword->text(), Password);
     EXPECT_EQ(frm->lblProbadoInfo->text(), QStringLiteral("✔ Conexión SMTP verificada y probada"));
@@ -190,7 +191,7 @@ TEST_F(ConfigEnvioEditorTest, AnExistingProfileLoadsAndUpdates)
     frm->btnGuardar->Click();
     EXPECT_EQ(frm->ModalResult(), mrOk);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio")).toInt(), 1);
-    EXPECT_EQ(Column(QStringLiteral("tpl_email_asunto")).toString(), QStringLiteral("FACTURA {DOCUMENTO} DE {EMPRESA}"));
+    EXPECT_EQ(Column(QStringLiteral("tpl_email_asunto")).toString(), QStringLiteral("Factura {documento} de {empresa}"));
     EXPECT_EQ(Column(QStringLiteral("tpl_email_cuerpo")).toString(), QStringLiteral("Línea 1\r\nLínea 2"));
     EXPECT_EQ(Column(QStringLiteral("id_user_update")).toInt(), 7);
     EXPECT_EQ(Column(QStringLiteral("smtp_puerto")).toInt(), 465);
@@ -224,7 +225,7 @@ TEST_F(ConfigEnvioEditorTest, SaveRefusalsAndDatabaseErrorsKeepTheWindowOpen)
     EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
     EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("frmDbErrorDialog"));
     EXPECT_NE(frm->ModalResult(), mrOk);
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Cuenta"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio")).toInt(), 1);
 
     // A host that names no user: the row records none instead of failing on an empty id.
@@ -233,7 +234,7 @@ TEST_F(ConfigEnvioEditorTest, SaveRefusalsAndDatabaseErrorsKeepTheWindowOpen)
     frm->btnSaveClick();
     EXPECT_EQ(frm->ModalResult(), mrOk);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_config_envio WHERE id_user_creator IS NULL AND nombre_perfil = "
-                                    "'CUENTA 2'")).toInt(), 1);
+                                    "'Cuenta 2'")).toInt(), 1);
 }
 
 TEST_F(ConfigEnvioEditorTest, ConvertButtonsPreviewAndImages)
@@ -318,7 +319,7 @@ TEST_F(ConfigEnvioEditorTest, LeavingAsksAboutChangesAndTheWindowSurvives)
     frm = std::make_unique<TfrmConfigEnvioEditor>();
     frm->SetConfigEnvioId(id);
     frm->show();
-    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(frm->edtNombrePerfil->text(), QStringLiteral("Cuenta"));
     frm->showMinimized();
     frm->showNormal();
     frm->resize(1000, 700);
@@ -344,4 +345,31 @@ TEST_F(ConfigEnvioEditorTest, TheSendDialogOpensItForTheSelectedAccount)
     EXPECT_EQ(frmConfigEnvioEditor->ConfigEnvioId(), id.toInt());
     EXPECT_EQ(frmConfigEnvioEditor->ParentForm(), &dialog);
     LiberarConfigEnvioEditor();
+}
+
+TEST_F(ConfigEnvioEditorTest, ASignatureWithALogoIsStoredWholeAndAnOversizedOneRefused)
+{
+    const int id = InsertPerfil(Perfil()).toInt();
+    Exec(QStringLiteral("UPDATE ge_config_envio SET empresa_id = %1 WHERE id = %2").arg(SolId).arg(id));
+    Open(id);
+    // A logo of some hundreds of kilobytes, as "Insertar Imagen" embeds it.
+    const QString logo = QStringLiteral("<p>Panadería Sol</p>\n<img src=\"data:image/png;base64,%1\">")
+                             .arg(QString(QByteArray(600000, 'A')));
+    frm->memFirmaHtml->setPlainText(logo);
+    frm->btnSaveClick();
+    EXPECT_EQ(frm->ModalResult(), mrOk);
+    EXPECT_EQ(Column(QStringLiteral("firma_html")).toString(), QString(logo).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+
+    // Beyond 5,000,000 characters: said before anything is written.
+    Open(id);
+    ui->Clear();
+    ui->AutoAcknowledgeMessages = true;
+    frm->memFirmaHtml->setPlainText(QStringLiteral("<p>x</p>") + QString(5000000, QLatin1Char('A')));
+    frm->btnSaveClick();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0], QStringLiteral("error|La firma HTML tiene 5000008 caracteres y el máximo es 5000000. Reduzca o quite "
+                                         "alguna imagen incrustada antes de guardar."));
+    EXPECT_NE(frm->ModalResult(), mrOk);
+    EXPECT_EQ(frm->pgcDetails->currentWidget(), frm->tsFirma);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LENGTH(firma_html) FROM ge_config_envio")).toInt(), logo.toUtf8().size() + 1);
 }

@@ -175,3 +175,24 @@ TEST(MailBodies, HtmlModeEscapingAndDocument)
                              "Arial,Helvetica,sans-serif;font-size:13.5px;color:#222;line-height:1.6;\">B</div><br><hr style="
                              "\"border:none;border-top:1px solid #ccc;margin:10px 0\"><p>F</p></body></html>"));
 }
+
+TEST(MailTemplates, EveryOfferedTagIsFilledInOnePass)
+{
+    TEtiquetasEnvio e;
+    e.Empresa = QStringLiteral("Panadería Sol");
+    e.Documento = QStringLiteral("Pedido_123 {fecha}");
+    e.Fecha = QStringLiteral("13/12/2026");
+    e.Nombre = QStringLiteral("Ana");
+    const struct {
+        const char* plantilla;
+        const char* enviado;
+    } cases[] = {
+        {"Envío de documento de {empresa} - Ref: {documento}", "Envío de documento de Panadería Sol - Ref: Pedido_123 {fecha}"},
+        {"{FECHA}: hola {Nombre}", "13/12/2026: hola Ana"},
+        {"Total {total}{enlace}.", "Total ."},
+        {"{otra} y {empresa", "{otra} y {empresa"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RellenarEtiquetas(QString::fromUtf8(c.plantilla), e), QString::fromUtf8(c.enviado)) << c.plantilla;
+}

@@ -31,7 +31,7 @@ const QString Firma = QStringLiteral("<p style=\"color:#333\">Panadería Sol</p>
 
 }  // namespace
 
-TEST_F(EmailTest, TextBodyWithSignatureArrivesAsEscapedHtmlWithVisibleCopiesAndEncodedHeaders)
+TEST_F(EmailTest, TextBodyWithSignatureArrivesAsEscapedHtmlWithBlindCopiesAndEncodedHeaders)
 {
     Perfil p;
     p.Puerto = smtp->Port(QStringLiteral("starttls"));
@@ -55,7 +55,11 @@ TEST_F(EmailTest, TextBodyWithSignatureArrivesAsEscapedHtmlWithVisibleCopiesAndE
     EXPECT_EQ(H(m, "subject"), subject);
     EXPECT_EQ(H(m, "from"), QStringLiteral("Panadería Sol <envios@sol.test>"));
     EXPECT_EQ(H(m, "to"), QStringLiteral("Ana Pérez <ana@cliente.test>"));
-    EXPECT_EQ(H(m, "cc"), QStringLiteral("luis@cliente.test, maria@cliente.test"));
+    // The copy field is "CCO": its addresses are in the envelope and nowhere in the message.
+    EXPECT_EQ(H(m, "cc"), QString());
+    EXPECT_EQ(H(m, "bcc"), QString());
+    EXPECT_FALSE(smtp->RawMessage(0).contains("luis@cliente.test"));
+    EXPECT_FALSE(smtp->RawMessage(0).contains("maria@cliente.test"));
     EXPECT_FALSE(m.value(QStringLiteral("multipart")).toBool());
     EXPECT_EQ(m.value(QStringLiteral("content_type")).toString(), QStringLiteral("text/html"));
     ASSERT_EQ(Parts(m).size(), 1);
@@ -130,7 +134,7 @@ TEST_F(EmailTest, BodyShapesAndAttachmentsArriveWhole)
     }
 }
 
-TEST_F(EmailTest, BlankToSendsToTheCopyAddresses)
+TEST_F(EmailTest, BlankToSendsToTheBlindCopiesWithoutNamingThem)
 {
     Perfil p;
     p.Puerto = smtp->Port(QStringLiteral("starttls"));
@@ -140,8 +144,9 @@ TEST_F(EmailTest, BlankToSendsToTheCopyAddresses)
         << error.toStdString();
     const QJsonObject m = smtp->Messages().value(0);
     EXPECT_EQ(Rcpts(m), QStringList({"luis@cliente.test", "maria@cliente.test"}));
-    EXPECT_EQ(H(m, "to"), QStringLiteral("luis@cliente.test, maria@cliente.test"));
+    EXPECT_EQ(H(m, "to"), QStringLiteral("undisclosed-recipients:;"));
     EXPECT_EQ(H(m, "cc"), QString());
+    EXPECT_FALSE(smtp->RawMessage(0).contains("luis@cliente.test"));
 }
 
 TEST_F(EmailTest, ImplicitTlsOnPort465AndStartTlsElsewhereBothDeliver)

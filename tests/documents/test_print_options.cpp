@@ -350,6 +350,59 @@ TEST_F(PrintOptions, SpreadsheetOfCellsSelectedInTwoRowsOfACellGrid)
     EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A4"))) << "only the two rows holding selected cells";
 }
 
+TEST_F(PrintOptions, SpreadsheetCellsKeepTheirTypes)
+{
+    // Numbers as numbers, dates and times as date cells in the sheets' formats, the rest as text.
+    TMemTable table;
+    table.AddFieldDef(QStringLiteral("id"), TFieldType::Integer);
+    table.AddFieldDef(QStringLiteral("kilos"), TFieldType::Float);
+    table.AddFieldDef(QStringLiteral("fecha"), TFieldType::Date);
+    table.AddFieldDef(QStringLiteral("hora"), TFieldType::Time);
+    table.AddFieldDef(QStringLiteral("alta"), TFieldType::DateTime);
+    table.AddFieldDef(QStringLiteral("nota"), TFieldType::String, 40);
+    table.AddFieldDef(QStringLiteral("activo"), TFieldType::Boolean);
+    table.CreateDataSet();
+    table.AppendRecord({7, 12.5, QDate(2026, 3, 10), QTime(8, 30), QDateTime(QDate(2026, 3, 10), QTime(18, 0)),
+                        QStringLiteral("línea\x01rota"), true});
+    table.AppendRecord({8, QVariant(), QDate(), QVariant(), QVariant(), QVariant(), false});
+    uDBGridHelper::TDBGrid view;
+    BindGrid(&view, &table,
+             {{QStringLiteral("id"), QStringLiteral("Nº")}, {QStringLiteral("kilos"), QStringLiteral("Kilos")},
+              {QStringLiteral("fecha"), QStringLiteral("Fecha")}, {QStringLiteral("hora"), QStringLiteral("Hora")},
+              {QStringLiteral("alta"), QStringLiteral("Alta")}, {QStringLiteral("nota"), QStringLiteral("Nota")},
+              {QStringLiteral("activo"), QStringLiteral("Activo")}});
+    TempDir dir;
+    Configure(nullptr, &view, QStringLiteral("Tipos"));
+    ui->Expect(mrOk, dir.Path(QStringLiteral("tipos.xlsx")));
+    frm->btnExcelClick();
+    UnbindGrid(&view);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Los datos se han exportado correctamente a Excel.")});
+
+    const TXlsxSheet sheet = ReadXlsx(dir.Path(QStringLiteral("tipos.xlsx")));
+    struct Expected {
+        const char* ref;
+        const char* kind;
+        const char* value;   // numbers as the sheet holds them: dates count days from 30/12/1899
+        const char* format;
+    };
+    for (const Expected& e : {Expected{"A2", "n", "7", ""}, Expected{"B2", "n", "12.5", ""},
+                              Expected{"C2", "n", "46091", "dd/mm/yyyy"}, Expected{"D2", "n", "0.35416666666666669", "hh:mm"},
+                              Expected{"E2", "n", "46091.75", "dd/mm/yyyy hh:mm"}, Expected{"F2", "s", "línea rota", ""},
+                              Expected{"G2", "s", "True", ""}, Expected{"A3", "n", "8", ""}, Expected{"B3", "", "", ""},
+                              Expected{"C3", "", "", ""}, Expected{"D3", "", "", ""}, Expected{"G3", "s", "False", ""}}) {
+        const TXlsxCell cell = sheet.Cells.value(QString::fromUtf8(e.ref));
+        EXPECT_EQ(cell.Kind, QString::fromUtf8(e.kind)) << e.ref;
+        if (QByteArray(e.kind) == "n" && QByteArray(e.format).size() > 0)
+            EXPECT_NEAR(cell.Value.toDouble(), QByteArray(e.value).toDouble(), 1e-9) << e.ref;
+        else
+            EXPECT_EQ(cell.Value, QString::fromUtf8(e.value)) << e.ref;
+        EXPECT_EQ(cell.Format, QString::fromUtf8(e.format)) << e.ref;
+        EXPECT_FALSE(cell.Bold) << e.ref;
+    }
+    EXPECT_TRUE(sheet.Cells.value(QStringLiteral("A1")).Bold);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("E1")).Value, QStringLiteral("Alta"));
+}
+
 TEST_F(PrintOptions, SpreadsheetCancelledEmptyOrUnwritableStillClosesTheDialog)
 {
     TGridFixture g;

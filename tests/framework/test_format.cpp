@@ -3,8 +3,23 @@
 #include "uExceptions.h"
 #include "uFormat.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+TEST(FormatHora, MinutesAndSecondsOnlyWhenThereAreAny)
+{
+    const struct {
+        QTime time;
+        const char* shown;
+    } cases[] = {
+        {QTime(5, 45), "05:45"}, {QTime(5, 45, 0, 999), "05:45"}, {QTime(23, 59, 7), "23:59:07"}, {QTime(0, 0), "00:00"}, {QTime(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatHora(c.time), QString::fromLatin1(c.shown)) << c.shown;
+    EXPECT_EQ(FormatFechaHora(QDateTime(QDate(2026, 12, 13), QTime(6, 5))), QStringLiteral("13/12/2026 06:05"));
+    EXPECT_EQ(FormatFechaHora(QDateTime(QDate(2026, 12, 13), QTime(6, 5, 30))), QStringLiteral("13/12/2026 06:05:30"));
+    EXPECT_EQ(FormatFechaHora(QDateTime()), QString());
+}
 
 TEST(FormatC, ConversionsFlagsAndWidths)
 {

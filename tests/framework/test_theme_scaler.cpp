@@ -88,7 +88,8 @@ TEST(UpperCaseRule, ExcludedScreensAreLeftAlone)
     EXPECT_FALSE(TAppTheme::IsUpperCaseEdit(f.edtNombre));
     TAppTheme::ApplyUpperCaseToEdits(nullptr);
 
-    for (const char* name : {"TfrmEnviosConfig", "tfrmfichatecnicaeditor", "TFRMUSUARIOSEDITOR", "TfrmUsuarios", "TfrmLogin"})
+    for (const char* name :
+         {"TfrmEnviosConfig", "TfrmConfigEnvioEditor", "tfrmfichatecnicaeditor", "TFRMUSUARIOSEDITOR", "TfrmUsuarios", "TfrmLogin"})
         EXPECT_TRUE(TAppTheme::IsUpperCaseExcludedForm(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(TAppTheme::IsUpperCaseExcludedForm(QStringLiteral("TfrmUsuariosLista")));
     for (const char* name : {"edtEmail", "edtCorreo", "edtWeb", "edtURLTienda", "edtPassword", "edtPwd", "edtClave",
@@ -123,6 +124,28 @@ TEST(Theme, FormFontAndUnknownStyle)
     EXPECT_TRUE(TAppTheme::SwitchTheme(QStringLiteral("Fusion")));
     EXPECT_EQ(ui->Requests().size(), 1);
     SetUserInteraction(std::move(previous));
+}
+
+TEST(Theme, ADarkPaletteKeepsItsLightText)
+{
+    QWidget form;
+    QPalette dark = form.palette();
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::Base, QColor(24, 24, 24));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Text, QColor(240, 240, 240));
+    form.setPalette(dark);
+    TAppTheme::ApplyToForm(&form);
+    EXPECT_EQ(form.palette().color(QPalette::WindowText), QColor(230, 230, 230));
+    EXPECT_EQ(form.palette().color(QPalette::Text), QColor(240, 240, 240));
+    EXPECT_EQ(form.font().family(), QStringLiteral("Segoe UI"));
+
+    // Dark panels with light edit fields: each text on its own background.
+    dark.setColor(QPalette::Base, Qt::white);
+    form.setPalette(dark);
+    TAppTheme::ApplyToForm(&form);
+    EXPECT_EQ(form.palette().color(QPalette::WindowText), QColor(230, 230, 230));
+    EXPECT_EQ(form.palette().color(QPalette::Text), QColor(51, 51, 51));
 }
 
 TEST(ScreenRegistry, RegistersOnceAndForgets)

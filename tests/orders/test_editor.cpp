@@ -197,6 +197,8 @@ TEST_F(EditorTest, ApplyingAndSavingANewOrderThenUpdatingIt)
     EXPECT_EQ(Messages(), (QStringList{"Orden de fabricación y artículos a producir guardados correctamente."}));
     const QString id = Scalar(QStringLiteral("SELECT id FROM ob_elaboraciones")).toString();
     EXPECT_EQ(frm->FElaboracionId, id);
+    EXPECT_EQ(frm->edtId->text(), id) << "the new order's number, not \"(Nueva)\"";
+    EXPECT_TRUE(Tree().value(0).startsWith(QStringLiteral("📁 Orden #%1: Panettone Clásico").arg(id))) << Tree().value(0).toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CONCAT_WS('|', id_obrador, id_receta, multiplicador) FROM ob_elaboraciones")).toString(),
               QStringLiteral("1|10|1.5000"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT porcentaje FROM ob_elaboraciones_reparto")).toString(), QStringLiteral("12.5"));

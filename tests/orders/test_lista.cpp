@@ -100,6 +100,9 @@ TEST_F(ListaTest, ShowsOrdersNewestFirstWithThePreviewOfTheFirst)
     EXPECT_EQ(titles, (QStringList{"Nº Orden", "Fecha", "Obrador", "Receta / Producto", "Masas", "Factor", "Estado", "H. Inicio",
                                    "H. Fin", "Temp. Masa", "Duración (min)"}));
     EXPECT_EQ(m->index(0, 6).data().toString(), QStringLiteral("FINALIZADA"));
+    EXPECT_EQ(m->index(0, 7).data().toString() + ' ' + m->index(0, 8).data().toString(), QStringLiteral("07:00 09:00"))
+        << "times as hh:mm";
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("04/12/2026"));
     EXPECT_EQ(Preview(), (QStringList{"📁 Orden #202: Panettone Clásico [1 Masas]", "🏷️ Art: 101 - Clásico 1 kg (189 uds/masa)",
                                       "🏷️ Art: 102 - Chocolate 1 kg (100 uds/masa)", "🏷️ Art: 103 - Frutas 1 kg (50 uds/masa)"}));
 

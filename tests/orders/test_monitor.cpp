@@ -106,6 +106,7 @@ TEST_F(MonitorTest, StartedOrdersFirstThenWaitingThenFinished)
     EXPECT_EQ(titles, (QStringList{"Nº OF", "Obrador", "Receta / Producto", "Masas", "Factor", "Estado Actual", "H. Inicio",
                                    "H. Fin", "Temp Masa", "Lotes Pesados"}));
     EXPECT_EQ(m->index(0, 5).data().toString(), QStringLiteral("EN AMASADO"));
+    EXPECT_EQ(m->index(0, 6).data().toString(), QStringLiteral("08:30")) << "times as hh:mm";
     EXPECT_EQ(ColoresEstadoOrden(QStringLiteral("EN AMASADO")).Fondo, QColor(214, 243, 255));
     EXPECT_EQ(ColoresEstadoOrden(QStringLiteral("FINALIZADA")).Texto, QColor(0, 68, 0));
     EXPECT_EQ(ColoresEstadoOrden(QStringLiteral("PENDIENTE")).Fondo, QColor(224, 224, 224));

@@ -120,6 +120,99 @@ TEST_F(OrdenesDbTest, SearchTextIsBoundNeverPasted)
     EXPECT_TRUE(Lista(QStringLiteral("' OR '1'='1")).isEmpty());
 }
 
+// The search as a subquery per order: what the joined search must return, row for row.
+QString BusquedaPorOrden(bool conObrador)
+{
+    return QStringLiteral(
+               "SELECT e.id, e.fecha, e.id_obrador, o.nombre AS obrador_nombre, e.id_receta, r.descripcion AS receta_nombre, "
+               "e.numero_masas, e.multiplicador, e.hora_inicio, e.hora_fin, e.temp_obrador, e.temp_masa_final, "
+               "e.tiempo_real_minutos, e.ok_visual, e.observaciones, CASE WHEN e.hora_fin IS NOT NULL THEN 'FINALIZADA' "
+               "WHEN e.hora_inicio IS NOT NULL THEN 'EN AMASADO' ELSE 'PENDIENTE' END AS estado_nombre "
+               "FROM ob_elaboraciones e LEFT JOIN ob_recetas r ON e.id_receta = r.id LEFT JOIN ge_obradores o ON "
+               "e.id_obrador = o.id WHERE 1=1 ") +
+           (conObrador ? QStringLiteral("AND e.id_obrador = :obrador_id ") : QString()) +
+           QStringLiteral(
+               "AND (  r.descripcion LIKE :search   OR o.nombre LIKE :search   OR CAST(e.id AS CHAR) LIKE :search "
+               "  OR e.observaciones LIKE :search   OR (CASE WHEN e.hora_fin IS NOT NULL THEN 'FINALIZADA' WHEN "
+               "e.hora_inicio IS NOT NULL THEN 'EN AMASADO' ELSE 'PENDIENTE' END) LIKE :search   OR EXISTS (    SELECT 1 "
+               "FROM ob_elaboraciones_reparto rep     LEFT JOIN ge_lotes l ON rep.lote_inclusion_id = l.id     LEFT JOIN "
+               "ge_articulos a ON l.id_articulo = a.id     WHERE rep.elaboracion_id = e.id       AND (        "
+               "a.descripcion LIKE :search         OR rep.sabor LIKE :search         OR CAST(a.id AS CHAR) LIKE :search "
+               "        OR l.codigo_antiguo LIKE :search         OR CAST(l.codigo AS CHAR) LIKE :search      )  )   OR "
+               "EXISTS (    SELECT 1 FROM ob_recetas_productos rp     JOIN ge_articulos a2 ON rp.articulo_id = a2.id     "
+               "WHERE rp.receta_id = e.id_receta       AND (        a2.descripcion LIKE :search         OR CAST(a2.id AS "
+               "CHAR) LIKE :search      )  )) ORDER BY e.fecha DESC, e.id DESC");
+}
+
+// Every row of a statement, each value as text.
+QStringList Filas(TDbConnection* conn, const QString& sql, const QString& search, int obrador)
+{
+    TDbQuery q(conn, QStringLiteral("qryFilas"));
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));
+    if (obrador > 0) q.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
+    q.Open();
+    QStringList filas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList valores;
+        for (int i = 0; i < q.FieldCount(); ++i) valores << (q.Fields(i).IsNull() ? QStringLiteral("∅") : q.Fields(i).AsString());
+        filas << valores.join(QLatin1Char('|'));
+    }
+    return filas;
+}
+
+TEST_F(OrdenesDbTest, JoinedSearchReturnsTheRowsOfASubqueryPerOrder)
+{
+    // Traps: order 300's own batch matches but no share uses it; a share without batch; a batch
+    // without article; a share of an order that is gone; two shares of one order matching (one row still);
+    // case and accents; an inactive product of the recipe; a recipe of no products.
+    Exec(QStringLiteral(
+        "INSERT INTO ge_lotes (id, codigo, codigo_antiguo, id_articulo) VALUES (1, 51234, 'D01A0001', 101), "
+        "(2, 777, 'x123y', 102), (3, 888, NULL, NULL), (4, 4321, 'PROPIO99', 103);"
+        "INSERT INTO ob_elaboraciones (id, fecha, id_obrador, id_receta, lote_id, hora_inicio, hora_fin, observaciones) VALUES "
+        "(123, '2026-12-01', 1, 12, NULL, NULL, NULL, NULL), (200, '2026-12-02', 1, 12, NULL, NULL, NULL, ''), "
+        "(201, '2026-12-02', 2, 12, NULL, '07:00', NULL, 'Crema catalana'), (202, '2026-12-04', 2, 11, NULL, NULL, NULL, ''), "
+        "(203, '2026-12-05', 2, NULL, NULL, '07:00', '08:00', NULL), (300, '2026-12-05', 1, 12, 4, NULL, NULL, ''), "
+        "(301, '2026-12-06', NULL, 10, NULL, NULL, NULL, 'pedido ESPECIAL');"
+        "INSERT INTO ob_elaboraciones_reparto (elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES "
+        "(200, 'Clásico', 50, 10, 1), (200, 'Clasico bis', 50, 10, 1), (201, 'Chocolate', 100, 10, 2), "
+        "(203, 'Nata', 100, 10, 3), (202, 'Sin lote', 100, 10, NULL), (999, 'Huérfano', 100, 10, 4)"));
+    const QStringList busquedas = {"123", "d01a", "D01A0001", "clasico", "CLÁSICO", "chocolate", "en amasado", "finalizada",
+                                   "norte", "navidad", "1234", "888", "propio99", "sin lote", "huérfano", "crema", "especial",
+                                   "777", "1", "pendiente", "sur", "zzz"};
+    for (const QString& busqueda : busquedas)
+        for (const int obrador : {0, 2}) {
+            const QStringList esperadas = Filas(dm->dbConn.get(), BusquedaPorOrden(obrador > 0), busqueda, obrador);
+            EXPECT_EQ(Filas(dm->dbConn.get(), SqlListaOrdenes(obrador > 0, true), busqueda, obrador), esperadas)
+                << busqueda.toStdString() << " obrador " << obrador;
+        }
+    EXPECT_TRUE(Filas(dm->dbConn.get(), BusquedaPorOrden(false), QStringLiteral("propio99"), 0).isEmpty())
+        << "the order's own batch is no share";
+    const QStringList clasico = Filas(dm->dbConn.get(), SqlListaOrdenes(false, true), QStringLiteral("clasico"), 0);
+    ASSERT_EQ(clasico.size(), 2) << "accents and case do not matter; two matching shares still give one row";
+    EXPECT_TRUE(clasico[0].startsWith(QStringLiteral("301|")) && clasico[1].startsWith(QStringLiteral("200|")));
+}
+
+TEST_F(OrdenesDbTest, OneOrderAloneWithTheListsOtherConditions)
+{
+    Exec(QStringLiteral("INSERT INTO ob_elaboraciones (id, fecha, id_obrador, id_receta) VALUES "
+                        "(1, '2026-12-01', 1, 10), (2, '2026-12-01', 2, 10)"));
+    const auto ids = [&](int orden, int obrador) {
+        TDbQuery q(dm->dbConn.get(), QStringLiteral("qryUna"));
+        q.SetSQL(SqlListaOrdenes(obrador > 0, false, true));
+        q.ParamByName(QStringLiteral("orden_id")).SetAsInteger(orden);
+        if (obrador > 0) q.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
+        q.Open();
+        QList<int> out;
+        for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName(QStringLiteral("id")).AsInteger();
+        return out;
+    };
+    EXPECT_EQ(ids(2, 0), QList<int>{2});
+    EXPECT_EQ(ids(2, 2), QList<int>{2});
+    EXPECT_TRUE(ids(2, 1).isEmpty()) << "another workshop's order is not in the list";
+    EXPECT_TRUE(ids(9, 0).isEmpty());
+}
+
 // ---- the preview tree ------------------------------------------------------------------------
 
 TEST_F(OrdenesDbTest, PreviewTreeOfSharesArticlesOrNothing)

@@ -127,7 +127,7 @@ TEST(InformeProduccion, BaseDoughSheetMatchesTheExpectedText)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QString esperado = QString::fromUtf8(golden.readAll());
     EXPECT_EQ(texto.toStdString(), esperado.toStdString());
-    EXPECT_EQ(fuente.Pedidas, (QList<int>{3, 22, 5, 10, 10, 11})) << "fixed recipes, then one block per share";
+    EXPECT_EQ(fuente.Pedidas, (QList<int>{3, 22, 5, 10, 11})) << "fixed recipes, then each share's recipe once";
     EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("[^\r]\n")))) << "every line ends in CR LF";
 }
 
