@@ -99,6 +99,21 @@ void ParseProbarSmtp(TLector& in, TOrdenesArgs& a)
     in.Missing(a.Perfil == 0, QStringLiteral("--perfil"));
 }
 
+void ParseEtiquetas(TLector& in, TOrdenesArgs& a)
+{
+    while (!in.AtEnd()) {
+        const QString option = in.Take();
+        if (option == QLatin1String("--orden")) a.Id = Id(in.Value(option), QStringLiteral("número de orden"));
+        else if (option == QLatin1String("--formato")) a.Formato = in.Value(option);
+        else if (option == QLatin1String("--pdf")) a.Pdf = in.Value(option);
+        else in.Unknown(option);
+    }
+    in.Missing(a.Id == 0, QStringLiteral("--orden"));
+    in.Missing(a.Pdf.isEmpty(), QStringLiteral("--pdf"));
+    if (a.Formato != QLatin1String("a4") && a.Formato != QLatin1String("rollo"))
+        throw TUsageError(QStringLiteral("etiquetas: formato no válido: '%1' (a4 o rollo)").arg(a.Formato));
+}
+
 }  // namespace
 
 QString OrdenesUsage()
@@ -109,7 +124,8 @@ QString OrdenesUsage()
         "  anular-orden ID\n"
         "  monitor [--obrador ID]\n"
         "  enviar --perfil ID --para DIRECCIONES [--cc DIRECCIONES] --asunto TEXTO (--cuerpo TEXTO | --cuerpo-archivo FICHERO) FICHERO...\n"
-        "  probar-smtp --perfil ID\n");
+        "  probar-smtp --perfil ID\n"
+        "  etiquetas --orden ID [--formato a4|rollo] --pdf FICHERO\n");
 }
 
 bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArgs& a)
@@ -133,6 +149,9 @@ bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArg
     } else if (orden == QLatin1String("probar-smtp")) {
         a.Orden = TOrden::ProbarSmtp;
         ParseProbarSmtp(in, a);
+    } else if (orden == QLatin1String("etiquetas")) {
+        a.Orden = TOrden::Etiquetas;
+        ParseEtiquetas(in, a);
     } else {
         return false;
     }

@@ -7,7 +7,7 @@
 #include <optional>
 
 struct TOrdenesArgs {
-    enum class TOrden { Ninguna, Ordenes, Orden, AnularOrden, Monitor, Enviar, ProbarSmtp } Orden = TOrden::Ninguna;
+    enum class TOrden { Ninguna, Ordenes, Orden, AnularOrden, Monitor, Enviar, ProbarSmtp, Etiquetas } Orden = TOrden::Ninguna;
 
     // ordenes, monitor
     QString Buscar;
@@ -19,6 +19,8 @@ struct TOrdenesArgs {
     int Perfil = 0;
     QString Para, Cc, Asunto, Cuerpo, CuerpoArchivo;
     QStringList Archivos;
+    // etiquetas (the order in Id)
+    QString Formato = QStringLiteral("a4"), Pdf;
 };
 
 // Reads `orden` and the arguments after it; false when `orden` is none of these orders.

@@ -3,6 +3,7 @@
 #include "dmg_Main.h"
 #include "uConsola.h"
 #include "uEnvioConsola.h"
+#include "uEtiquetasConsola.h"
 #include "uFormsPrintOptions.h"
 #include "uOrdenesFabricacionConsola.h"
 #include "uPlanificadorArgs.h"
@@ -24,6 +25,7 @@ int RunOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
         case TOrden::Monitor: return RunMonitor(a);
         case TOrden::Enviar: return RunEnviar(a.Ordenes);
         case TOrden::ProbarSmtp: return RunProbarSmtp(a.Ordenes, ui);
+        case TOrden::Etiquetas: return RunEtiquetas(a.Ordenes, ui);
         default: return 2;
         }
     });

@@ -166,7 +166,7 @@ TPlanificadorArgs ParsePlanificadorArgs(const QStringList& list)
 QStringList ArchivosDeSalida(const TPlanificadorArgs& a)
 {
     QStringList archivos;
-    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx})
+    for (const QString& ruta : {a.Informe, a.Pdf, a.Csv, a.Ordenes.Xlsx, a.Ordenes.Pdf})
         if (!ruta.isEmpty()) archivos << ruta;
     return archivos;
 }

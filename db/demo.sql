@@ -206,3 +206,9 @@ INSERT INTO ge_albaranes (id, empresa_id, serie, numero, cliente_id, fecha) VALU
 
 INSERT INTO ge_albaranes_lineas (albaran_id, id_articulo, cantidad, precio) VALUES
   (1, 101, 24, 18.5), (2, 101, 12, 18.5), (2, 104, 5, 9.9);
+
+-- Shelf life printed on the labels (best-before); the Easter colomba has none yet.
+UPDATE ge_articulos SET vida_util_dias = 180, vida_util_caducidad = 0 WHERE id IN (101, 102, 103, 104);
+UPDATE ge_articulos SET vida_util_dias = 150, vida_util_caducidad = 0 WHERE id = 105;
+UPDATE ge_articulos SET vida_util_dias = 270, vida_util_caducidad = 0 WHERE id = 106;
+UPDATE ge_articulos SET vida_util_dias = 30, vida_util_caducidad = 0 WHERE id = 107;

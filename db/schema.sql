@@ -21,6 +21,10 @@ CREATE TABLE ge_articulos (
   precio DECIMAL(12,4) NULL,
   activo TINYINT NOT NULL DEFAULT 1,
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
+  -- Shelf life in days from the production date; NULL: the label prints no date.
+  vida_util_dias INT NULL,
+  -- 1: the date is a use-by date ("Fecha de caducidad"); else a best-before date.
+  vida_util_caducidad TINYINT NULL,
   UNIQUE KEY uk_articulos_codigo (codigo),
   KEY idx_articulos_descripcion (descripcion)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

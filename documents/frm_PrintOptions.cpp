@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -185,7 +186,8 @@ void TfrmPrintOptions::ShowOptions(QWidget* AOwner, TReport* AReport, QTableView
                                    const QString& AEmail, const QString& ATelefono, int ADocCount,
                                    TIndividualDocExportCallback AIndividualCallback,
                                    TMultiEmailCallback AMultiEmailCallback, const QString& ATipoDoc, int AEmpresaId,
-                                   int AClienteId, TChangeReportFormatCallback AOnFormatChange)
+                                   int AClienteId, TChangeReportFormatCallback AOnFormatChange,
+                                   const QStringList& AFormatos)
 {
     // Every call starts from an unprepared report, also after an error.
     struct TClearPages {
@@ -197,7 +199,8 @@ void TfrmPrintOptions::ShowOptions(QWidget* AOwner, TReport* AReport, QTableView
     } clearPages{AReport};
     auto frm = std::make_unique<TfrmPrintOptions>(AOwner);
     frm->Configurar(AReport, AGrid, AReportName, AEmail, ATelefono, ADocCount, std::move(AIndividualCallback),
-                    std::move(AMultiEmailCallback), ATipoDoc, AEmpresaId, AClienteId, std::move(AOnFormatChange));
+                    std::move(AMultiEmailCallback), ATipoDoc, AEmpresaId, AClienteId, std::move(AOnFormatChange),
+                    AFormatos);
     UI().ShowModal(frm.get());
 }
 
@@ -205,7 +208,8 @@ void TfrmPrintOptions::Configurar(TReport* AReport, QTableView* AGrid, const QSt
                                   const QString& AEmail, const QString& ATelefono, int ADocCount,
                                   TIndividualDocExportCallback AIndividualCallback,
                                   TMultiEmailCallback AMultiEmailCallback, const QString& ATipoDoc, int AEmpresaId,
-                                  int AClienteId, TChangeReportFormatCallback AOnFormatChange)
+                                  int AClienteId, TChangeReportFormatCallback AOnFormatChange,
+                                  const QStringList& AFormatos)
 {
     FReport = AReport;
     FGrid = AGrid;
@@ -218,12 +222,19 @@ void TfrmPrintOptions::Configurar(TReport* AReport, QTableView* AGrid, const QSt
     FIndividualCallback = std::move(AIndividualCallback);
     FMultiEmailCallback = std::move(AMultiEmailCallback);
     FOnFormatChange = std::move(AOnFormatChange);
+    FFormatos = AFormatos;
 
     if (!AReportName.isEmpty()) FReportName = LimpiarNombreArchivo(AReportName);
     else if (FReport) FReportName = LimpiarNombreArchivo(FReport->ReportOptions.Name);
     else FReportName = QStringLiteral("Documento");
 
-    if (!FTipoDoc.isEmpty()) {
+    if (!FFormatos.isEmpty()) {
+        LiberarFormatosCombo(cbbFormato);
+        const QSignalBlocker silent(cbbFormato);
+        cbbFormato->addItems(FFormatos);
+        cbbFormato->setCurrentIndex(0);
+        pnlFormatSelector->show();
+    } else if (!FTipoDoc.isEmpty()) {
         TFormatosImpresionService::CargarComboFormatos(cbbFormato, FTipoDoc, FEmpresaId, FClienteId, 0);
         pnlFormatSelector->setVisible(cbbFormato->count() > 0);
     } else {
@@ -271,6 +282,11 @@ void TfrmPrintOptions::cbbFormatoChange()
 {
     const int index = cbbFormato->ItemIndex();
     if (index < 0 || !FOnFormatChange) return;
+    if (!FFormatos.isEmpty()) {
+        const TBusyCursor busy;
+        FOnFormatChange(cbbFormato->itemText(index));
+        return;
+    }
     QString ruta;
     if (const TFormatoItemObject* item = FormatoItemAt(cbbFormato, index)) {
         ruta = item->Info().RutaCompleta;

@@ -21,7 +21,8 @@ class TComboBox;
 using TIndividualDocExportCallback = std::function<bool(const QString& AFolder, QStringList& AFiles)>;
 // Sends a PDF of the whole report by the caller's own means; true closes the dialog with OK.
 using TMultiEmailCallback = std::function<bool(const QString& APdfPath)>;
-// Loads the chosen template into the report.
+// Loads the chosen template into the report (or lays it out in the chosen one of the caller's
+// own formats: then it is called with that format's text).
 using TChangeReportFormatCallback = std::function<void(const QString& ATemplatePath)>;
 
 // What the dialog hands to the send-document dialog.
@@ -50,14 +51,14 @@ public:
                             const QString& AEmail, const QString& ATelefono, int ADocCount,
                             TIndividualDocExportCallback AIndividualCallback, TMultiEmailCallback AMultiEmailCallback,
                             const QString& ATipoDoc, int AEmpresaId, int AClienteId,
-                            TChangeReportFormatCallback AOnFormatChange);
+                            TChangeReportFormatCallback AOnFormatChange, const QStringList& AFormatos = {});
 
     // Stores the arguments, names the output, fills the format selector and enables the
     // buttons: everything ShowOptions does before showing the dialog.
     void Configurar(TReport* AReport, QTableView* AGrid, const QString& AReportName, const QString& AEmail,
                     const QString& ATelefono, int ADocCount, TIndividualDocExportCallback AIndividualCallback,
                     TMultiEmailCallback AMultiEmailCallback, const QString& ATipoDoc, int AEmpresaId,
-                    int AClienteId, TChangeReportFormatCallback AOnFormatChange);
+                    int AClienteId, TChangeReportFormatCallback AOnFormatChange, const QStringList& AFormatos = {});
 
     static QString LimpiarNombreArchivo(const QString& AText);
     static QString GetCarpetaTemporal();
@@ -111,5 +112,8 @@ private:
     TIndividualDocExportCallback FIndividualCallback;
     TMultiEmailCallback FMultiEmailCallback;
     TChangeReportFormatCallback FOnFormatChange;
+    // Formats the caller lays out itself (labels: a sheet or a roll), listed instead of the
+    // templates of the document type; the first is the report as given.
+    QStringList FFormatos;
     int FModalResult = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "uAppTheme.h"
 #include "uArchivoSalida.h"
+#include "uCodigoBarras.h"
 #include "uUserInteraction.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -71,11 +73,51 @@ QStringList WrapLines(const QString& text, const QFont& font, double width, bool
     return lines;
 }
 
-// One placed piece of a band, in band coordinates.
+// Whether a text fits a frame at a font, broken at word boundaries only (never inside a word).
+bool TextFits(const QString& text, const QFont& font, double width, double height, bool wordWrap)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const double lineHeight = QFontMetricsF(font, const_cast<QPaintDevice*>(&MeasureDevice())).lineSpacing();
+    int lines = 0;
+    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, const_cast<QPaintDevice*>(&MeasureDevice()));
+        QTextOption option;
+        option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width) return false;
+            ++lines;
+        }
+        layout.endLayout();
+        lines = std::max(lines, 1);
+    }
+    return lines * lineHeight <= height;
+}
+
+// The largest size, from the text's own down to a floor, at which it fits its frame. Fonts
+// are measured at screen resolution and drawn at the device's, whose hinting differs a
+// little: the frame is taken slightly narrower.
+double ShrunkFontSize(const TReportText& t)
+{
+    constexpr double MinSize = 4, Step = 0.25;
+    const double width = std::max(1.0, t.Width - 2 * GapX) * 0.96, height = std::max(1.0, t.Height - 2 * GapY);
+    for (double size = t.Font.Size; size > MinSize; size -= Step) {
+        TReportFont f = t.Font;
+        f.Size = size;
+        if (TextFits(t.Text, MakeFont(f, 1.0), width, height, t.WordWrap)) return size;
+    }
+    return std::min(t.Font.Size, MinSize);
+}
+
+// One placed piece of a band, in band coordinates: a text or a barcode.
 struct TBandItem {
     double Top = 0, Height = 0;
     TPreparedText Text;
     bool Macros = false;   // page macros are filled in once the page count is known
+    std::optional<TPreparedBarcode> Barcode;
 };
 
 struct TBandLayout {
@@ -122,17 +164,24 @@ TBandLayout LayoutBand(const TReportBand& band)
         if (t.StretchToContent) {
             // One item per line, so that a page break can fall between any two lines.
             for (int i = 0; i < m.Lines.size(); ++i) {
-                TBandItem item{top + GapY + i * m.LineHeight, m.LineHeight, base, macros};
+                TBandItem item{top + GapY + i * m.LineHeight, m.LineHeight, base, macros, std::nullopt};
                 item.Text.Text = m.Lines[i];
                 out.Items.push_back(std::move(item));
             }
         } else {
-            TBandItem item{top + GapY, std::max(0.0, t.Height - 2 * GapY), base, macros};
+            TBandItem item{top + GapY, std::max(0.0, t.Height - 2 * GapY), base, macros, std::nullopt};
             item.Text.WordWrap = t.WordWrap;
             item.Text.Text = t.Text;
+            if (t.ShrinkToFit) item.Text.Font.Size = ShrunkFontSize(t);
             out.Items.push_back(std::move(item));
         }
         if (band.Stretched) bottom = std::max(bottom, top + t.Height + m.Growth);
+    }
+    for (const auto& b : band.Barcodes) {
+        TPreparedBarcode barcode{b->Left, 0, b->Width, b->Height, b->Data, BarrasGs1_128(b->Data)};
+        TBandItem item{b->Top, b->Height, {}, false, std::move(barcode)};
+        out.Items.push_back(std::move(item));
+        if (band.Stretched) bottom = std::max(bottom, b->Top + b->Height);
     }
     std::stable_sort(out.Items.begin(), out.Items.end(),
                      [](const TBandItem& a, const TBandItem& b) { return a.Top < b.Top; });
@@ -212,6 +261,13 @@ private:
 
     void PlaceItem(const TBandItem& item, double top)
     {
+        if (item.Barcode) {
+            TPreparedBarcode b = *item.Barcode;
+            b.Left += FLeft;
+            b.Top = top;
+            FOut.back().Barcodes.push_back(std::move(b));
+            return;
+        }
         TPreparedText t = item.Text;
         t.Left += FLeft;
         t.Top = top;
@@ -313,6 +369,11 @@ void RenderPreparedPages(const TReport& AReport, QPagedPaintDevice& ADevice)
             if (t.WordWrap) flags |= Qt::TextWordWrap;
             painter.drawText(QRectF(t.Left, t.Top, t.Width, std::max(t.Height, 1.0)), flags, t.Text);
         }
+        for (const TPreparedBarcode& b : page.Barcodes)
+            for (const QRectF& bar : b.Bars)
+                painter.fillRect(QRectF(b.Left + bar.x() * b.Width, b.Top + bar.y() * b.Height, bar.width() * b.Width,
+                                        bar.height() * b.Height),
+                                 Qt::black);
     }
     painter.end();
 }

@@ -1,4 +1,6 @@
 #include "frm_OrdenesFabricacion.h"
+
+#include "uImprimirEtiquetas.h"
 #include "dmg_Main.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
@@ -55,6 +57,10 @@ void TfrmOrdenesFabricacion::CreateListComponents()
     search->insertWidget(after, lblFiltroObrador);
     search->insertWidget(after + 1, cbFiltroObrador);
     search->insertWidget(after + 2, btnMonitorLive);
+    btnEtiquetas = Named<QPushButton>(pnlSearch, QStringLiteral("btnEtiquetas"), QStringLiteral(" Etiquetas"));
+    btnEtiquetas->setFlat(true);
+    TextoMarino(btnEtiquetas);
+    search->insertWidget(after + 3, btnEtiquetas);
 
     // The grid shares its area with the preview of the current order.
     auto* grid = static_cast<QHBoxLayout*>(pnlGrid->layout());
@@ -89,6 +95,7 @@ void TfrmOrdenesFabricacion::CreateListComponents()
     connect(cbFiltroObrador, &QComboBox::activated, this, on(&T::cbFiltroObradorChange));
     connect(btnMonitorLive, &QPushButton::clicked, this, on(&T::btnMonitorLiveClick));
     connect(btnEditarArticulosDesdeLista, &QPushButton::clicked, this, on(&T::btnEditarArticulosDesdeListaClick));
+    connect(btnEtiquetas, &QPushButton::clicked, this, on(&T::btnEtiquetasClick));
     connect(tvListPreview, &QTreeWidget::itemDoubleClicked, this, on(&T::btnEditClick));
 }
 
@@ -195,6 +202,18 @@ void TfrmOrdenesFabricacion::btnEditClick()
 }
 
 void TfrmOrdenesFabricacion::btnEditarArticulosDesdeListaClick() { btnEditClick(); }
+
+void TfrmOrdenesFabricacion::btnEtiquetasClick()
+{
+    if (!FQryMain->Active() || FQryMain->IsEmpty()) return;
+    const int id = FQryMain->FieldByName(QStringLiteral("id")).Index();
+    QList<int> ordenes;
+    for (const QModelIndex& row : dbGridMain->selectionModel()->selectedRows())
+        ordenes << FQryMain->ValueAt(row.row(), id).toInt();
+    if (ordenes.isEmpty()) ordenes << FQryMain->FieldByName(QStringLiteral("id")).AsInteger();
+    std::sort(ordenes.begin(), ordenes.end());
+    ImprimirEtiquetas(this, CargarEtiquetasOrdenes(ordenes), QStringLiteral("Etiquetas_Ordenes"));
+}
 
 void TfrmOrdenesFabricacion::btnDeleteClick()
 {

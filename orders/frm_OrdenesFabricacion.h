@@ -27,6 +27,7 @@ public:
     QLabel* lblPreviewTitle;
     QTreeWidget* tvListPreview;
     QPushButton* btnEditarArticulosDesdeLista;
+    QPushButton* btnEtiquetas;
 
     // The list narrowed to one order (0: every order), for work on a single order that need
     // not read the whole list.
@@ -44,6 +45,8 @@ public:
     void MostrarArbolOrden(const QString& AElaboracionId);
     void btnMonitorLiveClick();
     void btnEditarArticulosDesdeListaClick();
+    // The labels of the selected orders' packaged stock (the current order when none is selected).
+    void btnEtiquetasClick();
 
 private:
     void CreateListComponents();

@@ -6,6 +6,7 @@
 #include "uDbQuery.h"
 #include "uExceptions.h"
 #include "uFormat.h"
+#include "uImprimirEtiquetas.h"
 #include "uOrdenFabricacionDb.h"
 #include "uUserInteraction.h"
 
@@ -128,6 +129,8 @@ void TfrmOrdenesFabricacionEditor::CreateEditorComponents()
     tb->addWidget(btnAnadirArticulo);
     tb->addWidget(btnEliminarArticulo);
     tb->addWidget(btnVerificar100);
+    btnEtiquetas = Named<QPushButton>(pnlArticulosToolbar, QStringLiteral("btnEtiquetas"), QStringLiteral("Etiquetas"));
+    tb->addWidget(btnEtiquetas);
     tb->addStretch(1);
     tb->addWidget(lblResumenReparto);
     shares->addWidget(pnlArticulosToolbar);
@@ -222,6 +225,7 @@ void TfrmOrdenesFabricacionEditor::ConnectEditorHandlers()
     connect(btnAnadirArticulo, &QPushButton::clicked, this, on(&T::btnAnadirArticuloClick));
     connect(btnEliminarArticulo, &QPushButton::clicked, this, on(&T::btnEliminarArticuloClick));
     connect(btnVerificar100, &QPushButton::clicked, this, on(&T::btnVerificar100Click));
+    connect(btnEtiquetas, &QPushButton::clicked, this, on(&T::btnEtiquetasClick));
     connect(btnAplicarArticulo, &QPushButton::clicked, this, on(&T::btnAplicarArticuloClick));
     connect(tvArticulos, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { RunHandler([this, node] { tvArticulosChange(node); }); });
@@ -598,6 +602,18 @@ void TfrmOrdenesFabricacionEditor::btnEliminarArticuloClick()
 void TfrmOrdenesFabricacionEditor::btnVerificar100Click()
 {
     UI().ShowInformation(TextoVerificacionReparto(ResumenReparto(FArticulos)));
+}
+
+void TfrmOrdenesFabricacionEditor::btnEtiquetasClick()
+{
+    bool guardada = false;
+    const int id = FElaboracionId.toInt(&guardada);
+    // Labels follow the stock the database holds: an order or shares not saved yet have none.
+    if (!guardada || HasUnsavedChanges()) {
+        UI().ShowInformation(QStringLiteral("Guarde la orden antes de imprimir sus etiquetas."));
+        return;
+    }
+    ImprimirEtiquetas(this, CargarEtiquetasOrdenes({id}), QStringLiteral("Etiquetas_Orden_%1").arg(id));
 }
 
 void TfrmOrdenesFabricacionEditor::btnGuardarClick()

@@ -43,6 +43,7 @@ public:
     QWidget* tsArticulosProducir;
     QWidget* pnlArticulosToolbar;
     QPushButton *btnAnadirArticulo, *btnEliminarArticulo, *btnVerificar100;
+    QPushButton* btnEtiquetas;
     QLabel* lblResumenReparto;
     QWidget* pnlArbol;
     QLabel* lblArbolTitle;
@@ -94,6 +95,8 @@ public:
     void btnAnadirArticuloClick();
     void btnEliminarArticuloClick();
     void btnVerificar100Click();
+    // The labels of the saved order's flavour batches.
+    void btnEtiquetasClick();
     void btnGuardarClick();
     void btnSalirClick();
 

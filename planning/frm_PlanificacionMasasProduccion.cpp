@@ -5,6 +5,7 @@
 #include "uExceptions.h"
 #include "uFormat.h"
 #include "uGuards.h"
+#include "uImprimirEtiquetas.h"
 #include "uPlanRules.h"
 #include "uUserInteraction.h"
 
@@ -343,6 +344,8 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     for (QPushButton* b : {btnGuardarPlan, btnVerInforme, btnVerOrdenesFabricacion, btnGenerarLoteReceta,
                            btnGenerarTodosLotes, btnExportar, btnCerrar})
         footer->addWidget(b);
+    btnEtiquetas = NewButton(pnlFooter, QStringLiteral("btnEtiquetas"), QStringLiteral(" Etiquetas"));
+    footer->insertWidget(footer->indexOf(btnVerOrdenesFabricacion) + 1, btnEtiquetas);
     root->addWidget(pnlFooter);
 
     // Nested panels keep narrow margins, so that the work area fits the window's size.
@@ -396,6 +399,7 @@ void TfrmPlanificacionMasasProduccion::ConnectHandlers()
     connect(btnExportar, &QPushButton::clicked, this, on(&T::btnExportarClick));
     connect(btnCerrar, &QPushButton::clicked, this, on(&T::btnCerrarClick));
     connect(btnVerOrdenesFabricacion, &QPushButton::clicked, this, on(&T::btnVerOrdenesFabricacionClick));
+    connect(btnEtiquetas, &QPushButton::clicked, this, on(&T::btnEtiquetasClick));
 }
 
 namespace {
@@ -553,7 +557,7 @@ void TfrmPlanificacionMasasProduccion::MostrarPlan(QWidget* AOwner, int AEmpresa
 void TfrmPlanificacionMasasProduccion::SetModoControles(bool automatico)
 {
     const std::initializer_list<QWidget*> automaticos{chkSoloConDeficit, btnRecalcular, btnGenerarLoteReceta, btnGenerarTodosLotes};
-    const std::initializer_list<QWidget*> manuales{btnGuardarPlan, btnVerInforme};
+    const std::initializer_list<QWidget*> manuales{btnGuardarPlan, btnVerInforme, btnEtiquetas};
     // Hide before showing: the buttons of both modes at once would need a wider footer than
     // the window has, and the window would grow to make room.
     for (QWidget* w : automatico ? manuales : automaticos) w->setVisible(false);
@@ -658,6 +662,22 @@ void TfrmPlanificacionMasasProduccion::btnCerrarClick() { close(); }
 void TfrmPlanificacionMasasProduccion::btnVerOrdenesFabricacionClick()
 {
     if (AbrirOrdenesFabricacion) AbrirOrdenesFabricacion(this);
+}
+
+void TfrmPlanificacionMasasProduccion::btnEtiquetasClick()
+{
+    // The save wrote (or reused) one batch per flavour code on the batch date in the workshop.
+    QStringList codigos;
+    for (const auto& masa : FPlan->Masas)
+        for (const auto& sabor : masa->Sabores)
+            if (!sabor->LoteCodigo.isEmpty()) codigos << sabor->LoteCodigo;
+    const QDate fecha = dtpFechaLote->date();
+    const std::vector<TEtiquetaStock> filas = CargarEtiquetasLotes(codigos, fecha, GetObradorIdSeleccionado());
+    if (filas.empty()) {
+        UI().ShowInformation(QStringLiteral("Guarde la planificación antes de imprimir las etiquetas de sus lotes."));
+        return;
+    }
+    ImprimirEtiquetas(this, filas, QStringLiteral("Etiquetas_Planificacion_") + fecha.toString(QStringLiteral("yyyyMMdd")));
 }
 
 // ---- catalogs -------------------------------------------------------------------------------

@@ -107,6 +107,7 @@ public:
     QWidget* pnlFooter;
     QPushButton *btnGuardarPlan, *btnVerInforme, *btnVerOrdenesFabricacion, *btnGenerarLoteReceta,
         *btnGenerarTodosLotes, *btnExportar, *btnCerrar;
+    QPushButton* btnEtiquetas;
 
     TMemTable mtRecetas;
     TMemTable mtArticulos;
@@ -122,6 +123,8 @@ public:
     void cbbObradorChange();
     void btnCerrarClick();
     void btnVerOrdenesFabricacionClick();
+    // The labels of the plan's flavour batches, once saved.
+    void btnEtiquetasClick();
     // Opens the manufacturing orders list for the screen; the program that carries the orders
     // screens installs it (the planning library does not depend on them).
     static inline std::function<void(QWidget* AOwner)> AbrirOrdenesFabricacion;

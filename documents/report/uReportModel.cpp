@@ -2,18 +2,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// A text or barcode at its place in a band.
+template <typename T>
+std::unique_ptr<T> Placed(const QString& name, double left, double top, double width, double height)
+{
+    auto item = std::make_unique<T>();
+    item->Name = name;
+    item->Left = left;
+    item->Top = top;
+    item->Width = width;
+    item->Height = height;
+    return item;
+}
+
+}  // namespace
+
 TReportText& TReportBand::AddText(const QString& name, double left, double top, double width, double height,
                                   const QString& text)
 {
-    auto t = std::make_unique<TReportText>();
-    t->Name = name;
-    t->Left = left;
-    t->Top = top;
-    t->Width = width;
-    t->Height = height;
-    t->Text = text;
-    Texts.push_back(std::move(t));
+    Texts.push_back(Placed<TReportText>(name, left, top, width, height));
+    Texts.back()->Text = text;
     return *Texts.back();
+}
+
+TReportBarcode& TReportBand::AddBarcode(const QString& name, double left, double top, double width, double height,
+                                        const QString& data)
+{
+    Barcodes.push_back(Placed<TReportBarcode>(name, left, top, width, height));
+    Barcodes.back()->Data = data;
+    return *Barcodes.back();
 }
 
 TReportBand& TReportPage::AddBand(TReportBandKind kind, const QString& name, double height)

@@ -8,6 +8,7 @@
 // units of 96 per inch, relative to the band (texts) and the page's margins (bands).
 // Colours are written 0xBBGGRR, as the screens' colour constants are.
 
+#include <QRectF>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -36,7 +37,18 @@ struct TReportText {
     // Only texts that ask for it have "[Page#]" and "[TotalPages#]" replaced; every other
     // text, and every other bracket, is printed as it stands.
     bool ExpandPageMacros = false;
+    // Takes a smaller font until the text fits its frame, broken at word boundaries only:
+    // a label's text is shrunk, never cut.
+    bool ShrinkToFit = false;
     QString Text;
+};
+
+// A GS1-128 barcode, drawn by the barcode library from its element string: application
+// identifiers in parentheses followed by their data, such as "(11)261213(10)C2612131".
+struct TReportBarcode {
+    QString Name;
+    double Left = 0, Top = 0, Width = 0, Height = 0;   // the bars and their quiet zones
+    QString Data;
 };
 
 struct TReportBand {
@@ -47,9 +59,12 @@ struct TReportBand {
     bool Stretched = false;      // grows with its stretching texts
     bool AllowSplit = false;     // may continue on the next page at a line boundary
     std::vector<std::unique_ptr<TReportText>> Texts;
+    std::vector<std::unique_ptr<TReportBarcode>> Barcodes;
 
     TReportText& AddText(const QString& name, double left, double top, double width, double height,
                          const QString& text = {});
+    TReportBarcode& AddBarcode(const QString& name, double left, double top, double width, double height,
+                               const QString& data);
 };
 
 struct TReportPage {
@@ -76,10 +91,19 @@ struct TPreparedText {
     QString Text;
 };
 
+// A barcode placed on a prepared page: its frame, in screen units from the paper's top-left
+// corner, and its bars as fractions of that frame.
+struct TPreparedBarcode {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    QString Data;
+    std::vector<QRectF> Bars;
+};
+
 struct TPreparedPage {
     double PaperWidth = 210, PaperHeight = 297;   // mm, in print orientation
     TReportOrientation Orientation = TReportOrientation::Portrait;
     std::vector<TPreparedText> Texts;
+    std::vector<TPreparedBarcode> Barcodes;
 };
 
 struct TReportOptions {

@@ -32,3 +32,21 @@ QString PdfFonts(const QString& pdfFile)
 {
     return Run(QStringLiteral("pdffonts"), {pdfFile});
 }
+
+QString PdfInfo(const QString& pdfFile)
+{
+    return Run(QStringLiteral("pdfinfo"), {pdfFile});
+}
+
+QStringList PdfBarcodes(const QString& pdfFile, int page, const QString& png)
+{
+    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdfFile, png.chopped(4)});
+    QStringList found = Run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The reader hands GS1's function character over as the group separator.
+    for (QString& s : found) s.remove(QChar(0x1D));
+    found.sort();
+    return found;
+}

@@ -17,4 +17,9 @@ void BuildPrintout(TReport& report, const QString& title, const QString& body, c
 QStringList PdfPages(const QString& pdfFile);
 // pdffonts' table of the fonts a PDF uses.
 QString PdfFonts(const QString& pdfFile);
+// pdfinfo's description of a PDF (page size, page count...).
+QString PdfInfo(const QString& pdfFile);
+// What a barcode reader (zbarimg) decodes on one page of a PDF rendered at 300 dpi, as a
+// printer prints it, into `png`: one entry per barcode, sorted.
+QStringList PdfBarcodes(const QString& pdfFile, int page, const QString& png);
 

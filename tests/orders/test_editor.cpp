@@ -312,6 +312,34 @@ TEST_F(EditorTest, SharesChangedInMemoryCountAsUnsavedWork)
     EXPECT_EQ(Count(QStringLiteral("ob_elaboraciones_reparto WHERE elaboracion_id = 8")), 4);
 }
 
+TEST_F(EditorTest, LabelsArePrintedForTheSavedOrderOnly)
+{
+    Exec(QString::fromUtf8(Orden8));
+    Exec(QStringLiteral(
+        "INSERT INTO ge_lotes (id, codigo, codigo_antiguo, fecha) VALUES (20, 9, 'C13A0020', '2026-12-13');"
+        "INSERT INTO ob_elaboraciones_reparto (elaboracion_id, sabor, porcentaje, cantidad, lote_inclusion_id) VALUES "
+        "(8, 'Clásico', 100, 3, 20);"
+        "INSERT INTO ge_stock_envasado (id_articulo, id_lote, cantidad_unidades) VALUES (101, 20, 3);"));
+    const QString guardela = QStringLiteral("Guarde la orden antes de imprimir sus etiquetas.");
+    Open(QString());
+    frm->btnEtiquetasClick();
+    EXPECT_EQ(Messages(), QStringList{guardela});
+
+    ui->Clear();
+    Open(QStringLiteral("8"));
+    frm->btnAnadirArticuloClick();
+    frm->btnEtiquetasClick();
+    EXPECT_EQ(Messages(), QStringList{guardela}) << "a share not saved yet has no stock";
+
+    ui->Clear();
+    Open(QStringLiteral("8"));
+    ui->Expect(mrCancel);   // the number of labels
+    frm->btnEtiquetasClick();
+    ASSERT_EQ(ui->Requests().size(), 2);
+    EXPECT_TRUE(ui->Requests()[0].Text.contains(QStringLiteral("• Clásico 1 kg"))) << "no shelf life";
+    EXPECT_EQ(ui->Requests()[1].Text, QStringLiteral("Etiquetas por fila de stock (0 = una por unidad):"));
+}
+
 TEST_F(EditorTest, ValidationBeforeSaving)
 {
     Exec(QStringLiteral("DELETE FROM ob_recetas"));

@@ -1,11 +1,15 @@
 #include "OrdersData.h"
+#include "ReportSupport.h"
 #include "ScreenFixture.h"
+#include "TempDir.h"
+#include "frm_PrintOptions.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
 #include "frm_PlanificacionMasasProduccion.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -294,6 +298,33 @@ TEST_F(ListaTest, WindowSurvivesShowMinimiseRestoreResizeClose)
     QApplication::processEvents();
     frm->close();
     EXPECT_FALSE(frm->isVisible());
+}
+
+TEST_F(ListaTest, TheLabelsButtonPrintsTheStockOfTheSelectedOrders)
+{
+    Open();
+    const QList<int> ids = Ids();
+    for (int id : {201, 200})
+        frm->dbGridMain->selectionModel()->select(frm->dbGridMain->model()->index(ids.indexOf(id), 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    TempDir dir;
+    const QString pdf = dir.Path(QStringLiteral("etiquetas.pdf"));
+    ui->Expect(mrOk);                          // the articles have no shelf life
+    ui->Expect(mrOk, QStringLiteral("1"));     // one label per stock row
+    ui->Expect(mrOk, pdf);
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    ui->OnShowModal = [](QWidget* window) {
+        if (auto* opciones = qobject_cast<TfrmPrintOptions*>(window)) opciones->btnPDFClick();
+    };
+    frm->btnEtiquetasClick();
+    ui->OnShowModal = {};
+    // Order 200's two batches (a pending and a produced row on the first) and order 201's.
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& lote : {QStringLiteral("C01A0001"), QStringLiteral("D01A0002"), QStringLiteral("D01A0003")})
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Lote: ") + lote)) << pages[0].toStdString();
+    EXPECT_EQ(pages[0].count(QStringLiteral("Lote: ")), 4);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "frm_PlanificacionMasasProduccion.h"
+#include "frm_PrintOptions.h"
+#include "ReportSupport.h"
+#include "TempDir.h"
 #include "uDbQuery.h"
 #include "uUserInteraction.h"
 
@@ -488,4 +491,34 @@ TEST_F(GuardarPlanTest, ClosingAPlanThatWasNotSavedAsksAsTheFormsDo)
     frm->FormShow();
     EXPECT_TRUE(cerrar()) << "nor does the plan proposed at opening";
     EXPECT_TRUE(ui->Requests().isEmpty());
+}
+
+TEST_F(GuardarPlanTest, LabelsFollowThePlanOnceSaved)
+{
+    Planificar(5, QStringLiteral("2"));
+    ui->Expect(mrOk);
+    frm->btnEtiquetasClick();
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("Guarde la planificación antes de imprimir las etiquetas de sus lotes."));
+
+    Guardar();
+    ui->Clear();
+    TempDir dir;
+    const QString pdf = dir.Path(QStringLiteral("etiquetas.pdf"));
+    ui->Expect(mrOk);                       // the article has no shelf life
+    ui->Expect(mrOk, QStringLiteral("1"));  // one label per stock row
+    ui->Expect(mrOk, pdf);                  // the print options' PDF
+    ui->Expect(mrOk);
+    ui->Expect(mrOk);
+    ui->OnShowModal = [](QWidget* window) {
+        if (auto* opciones = qobject_cast<TfrmPrintOptions*>(window)) opciones->btnPDFClick();
+    };
+    frm->btnEtiquetasClick();
+    ui->OnShowModal = {};
+    EXPECT_TRUE(ui->Requests()[0].Text.contains(QStringLiteral("• A Clásico 1 kg")));
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].count(QStringLiteral("Lote: ")), 2) << "the two flavour batches of the plan";
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Lote: C15A0003")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Lote: C15A0004")));
 }
