@@ -2,8 +2,10 @@
 // window with every grid column reachable, and the sending editor readable under a dark
 // palette. Screenshots go to the test output folder.
 
+#include "DemoWindowsTest.h"
 #include "QStringPrinter.h"
 #include "ScreenFixture.h"
+#include "WindowShots.h"
 #include "frm_ConfigEnvioEditor.h"
 #include "frm_OrdenesFabricacion.h"
 #include "frm_Principal.h"
@@ -21,22 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void Screenshot(QWidget* window, const QString& name)
-{
-    const QString folder = QStringLiteral(PASTELERIAS_TEST_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-}
 
 // The titles of the grid's columns a user cannot scroll into view, or whose title the
 // column cuts.
@@ -61,27 +47,7 @@ QStringList UnreachableColumns(QTableView* grid)
 
 }  // namespace
 
-class ScreensFitTest : public ScreenTest<TfrmPrincipal> {
-protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        Exec(ReadSourceFile(QStringLiteral("db/demo.sql")));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        LiberarVentanasDeAplicacion();
-        QApplication::setPalette(QPalette());
-        ScreenTest::TearDown();
-    }
-
-    QTemporaryDir settings;
-};
+using ScreensFitTest = DemoWindowsTest;
 
 TEST_F(ScreensFitTest, OrdersListAt1280ReachesEveryColumn)
 {
