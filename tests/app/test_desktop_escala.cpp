@@ -177,4 +177,17 @@ TEST_F(ScaledScreensTest, FixedWidthCaptionsShowWhole)
         EXPECT_GE(picker->width(), picker->sizeHint().width()) << picker->objectName().toStdString();
     }
     EXPECT_GE(ordenes->pnlLeftFilter->width(), 180);
+
+    // The state column of the automatic planning shows its words whole.
+    TfrmPlanificacionMasasProduccion* plan = frm->miPlanificacionClick();
+    ASSERT_NE(plan, nullptr);
+    plan->pcModo->setCurrentIndex(1);
+    Settle();
+    const int estado = plan->dbgRecetas->model()->columnCount() - 1;
+    ASSERT_EQ(plan->dbgRecetas->model()->headerData(estado, Qt::Horizontal).toString(), QStringLiteral("Estado Lotes"));
+    for (const QString& word : {QStringLiteral("PENDIENTE DE CREAR"), QStringLiteral("LOTES CREADOS")})
+        EXPECT_GT(plan->dbgRecetas->columnWidth(estado), plan->dbgRecetas->fontMetrics().horizontalAdvance(word))
+            << word.toStdString();
+    EXPECT_GE(plan->dbgRecetas->columnWidth(estado), 140);
+    Screenshot(frm.get(), QStringLiteral("escala-150-deficit"));
 }

@@ -7,11 +7,18 @@
 #include "ScreenFixture.h"
 #include "WindowShots.h"
 #include "frm_ConfigEnvioEditor.h"
+#include "frm_ConfigConexion.h"
+#include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacion.h"
+#include "frm_OrdenesFabricacionEditor.h"
 #include "frm_Principal.h"
 #include "uEscritorio.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +52,40 @@ QStringList UnreachableColumns(QTableView* grid)
     return out;
 }
 
+// A desktop palette of light text on dark panels.
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(37, 37, 38));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(50, 50, 52));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    return dark;
+}
+
+// How far apart in lightness a shown label's text and the panel behind it are, read from
+// what the window paints: the commonest colour is the panel, the farthest from it the text.
+int PaintedContrast(QLabel* label)
+{
+    const QImage window = label->window()->grab().toImage();
+    const qreal ratio = window.devicePixelRatio();
+    const QRect area(label->mapTo(label->window(), QPoint(0, 0)) * ratio, label->size() * ratio);
+    const QImage shown = window.copy(area);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ++counts[shown.pixel(x, y)];
+    QRgb panel = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(panel)) panel = it.key();
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(QColor(it.key()).lightness() - QColor(panel).lightness()));
+    return contrast;
+}
+
 }  // namespace
 
 using ScreensFitTest = DemoWindowsTest;
@@ -72,15 +113,7 @@ TEST_F(ScreensFitTest, OrdersListAt1280ReachesEveryColumn)
 
 TEST_F(ScreensFitTest, TheSendingEditorReadsUnderADarkPalette)
 {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(37, 37, 38));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Button, QColor(50, 50, 52));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette());
 
     const int id = Scalar(QStringLiteral("SELECT MIN(id) FROM ge_config_envio")).toInt();
     TfrmConfigEnvioEditor* editor = ConfigEnvioEditor();
@@ -98,4 +131,29 @@ TEST_F(ScreensFitTest, TheSendingEditorReadsUnderADarkPalette)
     }
     ui->Expect(mrNo);
     editor->close();
+}
+
+TEST_F(ScreensFitTest, AccentTextsReadUnderADarkPalette)
+{
+    QApplication::setPalette(DarkPalette());
+
+    TfrmConfigConexion conexion(*dm);
+    conexion.MostrarError(QStringLiteral("No se puede conectar al servidor"));
+    TfrmOrdenesFabricacionEditor editor;
+    editor.FElaboracionId = QString::number(Scalar(QStringLiteral("SELECT MIN(id) FROM ob_elaboraciones")).toInt());
+    TfrmMonitorFabricacion monitor(nullptr);
+    monitor.chkAutoRefresh->setChecked(false);
+    for (QWidget* window : std::initializer_list<QWidget*>{&conexion, &editor, &monitor}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    editor.gbDetalleArticulo->setEnabled(true);
+    Settle();
+    Screenshot(&conexion, QStringLiteral("conexion-oscuro"));
+    Screenshot(&editor, QStringLiteral("orden-oscuro"));
+    Screenshot(&monitor, QStringLiteral("monitor-oscuro"));
+    for (QLabel* label : {conexion.lblError, editor.lblNotaInfo, monitor.lblFecha, monitor.lblObrador, monitor.lblTitle})
+        EXPECT_GE(PaintedContrast(label), 90) << label->objectName().toStdString();
+    conexion.close();
+    monitor.close();
 }
