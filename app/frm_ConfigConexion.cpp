@@ -61,7 +61,10 @@ void TfrmConfigConexion::CreateComponents()
     auto* root = new QVBoxLayout(this);
     lblError = Named<QLabel>(this, QStringLiteral("lblError"));
     lblError->setWordWrap(true);
-    lblError->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+    QFont bold = lblError->font();
+    bold.setBold(true);
+    lblError->setFont(bold);
+    TAppTheme::SetTextColor(lblError, QColor(0xB0, 0x00, 0x20));
     lblError->setVisible(false);
     root->addWidget(lblError);
 

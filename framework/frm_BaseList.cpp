@@ -185,7 +185,7 @@ void TfrmBaseList::CreateComponents()
     main->addLayout(body, 1);
 
     pnlLeftFilter = Named<QWidget>(pnlMain, QStringLiteral("pnlLeftFilter"));
-    pnlLeftFilter->setFixedWidth(180);
+    pnlLeftFilter->setFixedWidth(LeftFilterWidth);
     auto* left = new QVBoxLayout(pnlLeftFilter);
     grpStatuses = Named<QGroupBox>(pnlLeftFilter, QStringLiteral("grpStatuses"), QStringLiteral("Estados"));
     new QVBoxLayout(grpStatuses);
@@ -272,6 +272,20 @@ void TfrmBaseList::reject()
     close();
 }
 
+void TfrmBaseList::FitFilterPanel()
+{
+    // The filter column's 180 pixels were meant for the original font: the date pickers show
+    // a whole date and the radio buttons their captions in the installed one.
+    for (QWidget* w : std::initializer_list<QWidget*>{dtpStart, dtpEnd, rbDateAll, rbDateToday, rbDateWeek, rbDateMonth, rbDateCustom})
+        FitTextWidth(w);
+    const QMargins m = pnlLeftFilter->layout()->contentsMargins();
+    int needed = grpDates->sizeHint().width();
+    if (grpStatuses->isVisibleTo(pnlLeftFilter)) needed = std::max(needed, grpStatuses->sizeHint().width());
+    pnlLeftFilter->setMinimumWidth(0);
+    pnlLeftFilter->setMaximumWidth(QWIDGETSIZE_MAX);
+    pnlLeftFilter->setFixedWidth(std::max(LeftFilterWidth, needed + m.left() + m.right()));
+}
+
 void TfrmBaseList::FormShow()
 {
     TUIAutoScaler::RegisterForm(this);
@@ -306,6 +320,7 @@ void TfrmBaseList::FormShow()
     connect(edtSearch, &QLineEdit::textChanged, this, &TfrmBaseList::edtSearchChange, Qt::UniqueConnection);
 
     TAppTheme::ApplyToForm(this);
+    FitFilterPanel();
     TAppTheme::ApplyUpperCaseToEdits(this);
     // People search in whatever case they type.
     if (qobject_cast<const TUpperCaseValidator*>(edtSearch->validator())) edtSearch->setValidator(nullptr);

@@ -109,7 +109,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int LeftFilterWidth = 180;
     void CreateComponents();
+    void FitFilterPanel();
     void BuildAlphaFilter();
     void BuildStatusFilter();
     void ShowQueryInGrid();

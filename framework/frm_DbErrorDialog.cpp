@@ -45,6 +45,9 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
     return button;
 }
 
+const QString ShowDetailsCaption = QStringLiteral("Ver detalles técnicos >>");
+const QString HideDetailsCaption = QStringLiteral("<< Ocultar detalles técnicos");
+
 }  // namespace
 
 QString DbErrorHeaderCaption(TDbErrorType type)
@@ -107,7 +110,7 @@ TfrmDbErrorDialog::TfrmDbErrorDialog(QWidget* parent) : QDialog(parent)
     pnlButtons->setFixedHeight(50);
     btnAccept = Button(pnlButtons, QStringLiteral("btnAccept"), QStringLiteral("Aceptar"), QRect(429, 11, 85, 28));
     btnAccept->setDefault(true);
-    btnDetails = Button(pnlButtons, QStringLiteral("btnDetails"), QStringLiteral("Ver detalles técnicos >>"), QRect(16, 11, 170, 28));
+    btnDetails = Button(pnlButtons, QStringLiteral("btnDetails"), ShowDetailsCaption, QRect(16, 11, 170, 28));
     btnCopy = Button(pnlButtons, QStringLiteral("btnCopy"), QStringLiteral("Copiar al portapapeles"), QRect(192, 11, 150, 28));
 
     pnlDetails = Panel(this, QStringLiteral("pnlDetails"), Qt::white);
@@ -144,6 +147,10 @@ void TfrmDbErrorDialog::FormCreate()
     btnCopy->setVisible(false);
     SetClientHeight(CollapsedHeight);
     TAppTheme::ApplyToForm(this);
+    // Both captions of the details button, and the copy button beside it, whole in the installed font.
+    FitTextWidth(btnDetails, {HideDetailsCaption});
+    btnCopy->move(btnDetails->geometry().right() + 7, btnCopy->y());
+    FitTextWidth(btnCopy);
 }
 
 void TfrmDbErrorDialog::SetClientHeight(int height)
@@ -197,7 +204,7 @@ void TfrmDbErrorDialog::ToggleDetails()
     FIsExpanded = !FIsExpanded;
     pnlDetails->setVisible(FIsExpanded);
     btnCopy->setVisible(FIsExpanded);
-    btnDetails->setText(FIsExpanded ? QStringLiteral("<< Ocultar detalles técnicos") : QStringLiteral("Ver detalles técnicos >>"));
+    btnDetails->setText(FIsExpanded ? HideDetailsCaption : ShowDetailsCaption);
     SetClientHeight(FIsExpanded ? ExpandedHeight : CollapsedHeight);
 }
 

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -500,7 +501,10 @@ void TfrmBase::CreateComponents()
     pgcDetails = Named<QTabWidget>(pnlMain, QStringLiteral("pgcDetails"));
     pgcDetails->setTabPosition(QTabWidget::South);
     main->addWidget(pgcDetails);
-    root->addWidget(pnlMain, 1);
+    // The work area scrolls inside when the window is smaller than it needs (a laptop at
+    // 150 % scale); the toolbar above and the footer below stay in view.
+    sbxMain = ScrollingArea(this, QStringLiteral("sbxMain"), pnlMain);
+    root->addWidget(sbxMain, 1);
 
     tsDatosEnvio = Named<QWidget>(pgcDetails, QStringLiteral("tsDatosEnvio"));
     auto* page = new QVBoxLayout(tsDatosEnvio);
@@ -593,6 +597,7 @@ void TfrmBase::FormCreate()
 void TfrmBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (isWindow()) FitWindowToScreen(this);
     // Once per opening: a window restored from the task bar, or a page switched back to, is
     // not shown anew, and the snapshot must survive it.
     if (event->spontaneous() || FOpened) return;

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTableView>
 #include <memory>
@@ -97,6 +98,8 @@ public:
     QPointer<TButton> btnAnadir, btnModificar, btnGuardar, btnCancelar, btnEliminar, btnPrimero, btnAnterior,
         btnSiguiente, btnUltimo, btnBuscar, btnDuplicar, btnIA, btnImprimir, btnRect, btnAyuda, btnSalir;
     QPointer<QWidget> pnlMain;
+    // Holds pnlMain; scrolls it when the window is smaller than its contents.
+    QPointer<QScrollArea> sbxMain;
     QPointer<QTabWidget> pgcDetails;
     QPointer<QWidget> tsDatosEnvio, TsListado;
     QPointer<QWidget> pnlHeader;

@@ -52,3 +52,18 @@ void SetTag(QObject* control, int tag);
 // Gives a toolbar button its caption font: `points` in Segoe UI, a point less in the wider
 // family that stands in for it where Segoe UI is missing.
 void SetCaptionFont(QWidget* button, int points, bool bold);
+
+// Widths fixed for the original fonts are minimums: a label, button, date picker or panel
+// grows to what the installed font needs for its text (and for each of `otherTexts`, the
+// captions it switches to), never below the width it was given. Fixed widths stay fixed at
+// the larger value. Returns the width set.
+int FitTextWidth(QWidget* control, const QStringList& otherTexts = {});
+
+// Shrinks a window that is larger than the work area of its screen (a laptop at 150 % scale)
+// to that area, frame included, and moves it inside; a window that fits keeps its size.
+void FitWindowToScreen(QWidget* window);
+
+class QScrollArea;
+// A frameless scroll area named `name` around `content`: the content scrolls inside when the
+// window is smaller than it needs, so the panels around the area stay in view.
+QScrollArea* ScrollingArea(QWidget* parent, const QString& name, QWidget* content);

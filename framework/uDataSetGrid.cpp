@@ -13,8 +13,14 @@
 
 void SetColumnWidths(QTableView* view, const std::vector<TGridColumn>& columns)
 {
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-        view->setColumnWidth(i, std::max(columns[i].Width, TitleWidth(*view->horizontalHeader(), columns[i].Title)));
+    // A cell's text has the item view's margin on each side, as the header's title has its own.
+    const int cellMargin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        int width = std::max(columns[i].Width, TitleWidth(*view->horizontalHeader(), columns[i].Title));
+        for (const QString& value : columns[i].Values)
+            width = std::max(width, view->fontMetrics().horizontalAdvance(value) + cellMargin);
+        view->setColumnWidth(i, width);
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct TGridColumn {
     int Width = 64;
     TColumnAlignment Alignment = TColumnAlignment::Default;
     int Decimals = -1;   // fixed decimals for a number; -1 shows the value as it is
+    QStringList Values = {};  // texts the column shows whole (a state's words), whatever the font
 };
 
 // Width of a grid's indicator column.

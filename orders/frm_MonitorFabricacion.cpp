@@ -61,7 +61,8 @@ void TfrmMonitorFabricacion::CreateComponents()
     root->addWidget(pnlTop);
 
     pnlFiltros = Named<QWidget>(this, QStringLiteral("pnlFiltros"));
-    pnlFiltros->setStyleSheet(Estilo("#pnlFiltros { background-color: white; }"));
+    // The palette's own field colour, so its labels' text reads on it under any palette.
+    pnlFiltros->setStyleSheet(Estilo("#pnlFiltros { background-color: palette(base); }"));
     auto* filtros = new QHBoxLayout(pnlFiltros);
     filtros->setContentsMargins(15, 8, 15, 8);
     lblFecha = Named<QLabel>(pnlFiltros, QStringLiteral("lblFecha"), QStringLiteral("Fecha:"));

@@ -180,7 +180,7 @@ void TfrmOrdenesFabricacionEditor::CreateEditorComponents()
                                         "guardar definitivamente todos los cambios en el sistema, pulse \"Guardar\" en la barra "
                                         "superior."));
     lblNotaInfo->setWordWrap(true);
-    lblNotaInfo->setStyleSheet(QStringLiteral("color: grey;"));
+    TAppTheme::SetTextColor(lblNotaInfo, Qt::gray);
     det->addWidget(lblNotaInfo);
     det->addStretch(1);
     body->addWidget(gbDetalleArticulo, 1);

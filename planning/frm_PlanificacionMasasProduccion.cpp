@@ -100,9 +100,6 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
     auto* root = new QVBoxLayout(this);
     // Header, options and body scroll together when the window is smaller than they need;
     // the footer stays below them, always in view. Their needs never widen the window.
-    sbxTrabajo = Named<QScrollArea>(this, QStringLiteral("sbxTrabajo"));
-    sbxTrabajo->setWidgetResizable(true);
-    sbxTrabajo->setFrameShape(QFrame::NoFrame);
     auto* trabajo = new QWidget;
     trabajo->setObjectName(QStringLiteral("pnlTrabajo"));
     auto* work = new QVBoxLayout(trabajo);
@@ -326,7 +323,7 @@ void TfrmPlanificacionMasasProduccion::CreateComponents()
               QStringLiteral("ARTÍCULOS QUE COMPARTEN LA RECETA SELECCIONADA (Desglose individual y aportación de masa)"),
               dbgArticulos, QStringLiteral("dbgArticulos"));
     work->addWidget(pnlBody, 1);
-    sbxTrabajo->setWidget(trabajo);
+    sbxTrabajo = ScrollingArea(this, QStringLiteral("sbxTrabajo"), trabajo);
     root->addWidget(sbxTrabajo, 1);
 
     // Footer
@@ -1310,10 +1307,10 @@ void TfrmPlanificacionMasasProduccion::ActualizarSumaPorcentajes()
     for (int k = 1; k <= 4; ++k) suma += PorcentajeDeTexto(SlotPorc(k)->Text());
     if (std::abs(suma - 100.0) < 0.01) {
         lblSumaPorc->setText(QStringLiteral("Total Reparto Masa: 100% (Correcto)"));
-        lblSumaPorc->setStyleSheet(QStringLiteral("color: #008000;"));
+        TAppTheme::SetTextColor(lblSumaPorc, QColor(0x00, 0x80, 0x00));
     } else {
         lblSumaPorc->setText(QStringLiteral("Total Reparto Masa: %1 (Debe sumar 100%)").arg(FmtPorcentaje(suma)));
-        lblSumaPorc->setStyleSheet(QStringLiteral("color: #FF0000;"));
+        TAppTheme::SetTextColor(lblSumaPorc, QColor(0xFF, 0x00, 0x00));
     }
 }
 

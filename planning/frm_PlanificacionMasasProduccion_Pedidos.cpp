@@ -100,7 +100,7 @@ void TfrmPlanificacionMasasProduccion::ConfigurarColumnasDeficit()
               {QStringLiteral("total_deficit_uds"), QStringLiteral("Déficit (Uds)"), 95, A::Right, DecUds},
               {QStringLiteral("masas_exactas"), QStringLiteral("Masas Calc."), 90, A::Right, DecMasas},
               {QStringLiteral("masas_texto"), QStringLiteral("Masas a Fabricar (+1/4)"), 150, A::Default},
-              {QStringLiteral("estado_lote"), QStringLiteral("Estado Lotes"), 140, A::Default}})
+              {QStringLiteral("estado_lote"), QStringLiteral("Estado Lotes"), 140, A::Default, -1, {EstadoPendiente, EstadoCreados}}})
         ->SetCellStyler([this](int row, const QString& field) { return dbgRecetasDrawColumnCell(row, field); });
     BindGrid(dbgArticulos, &mtArticulos,
              {{QStringLiteral("articulo_id"), QStringLiteral("ID"), 50, A::Default},

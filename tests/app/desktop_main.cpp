@@ -15,14 +15,24 @@
 // buffer of that to the end of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
+// A test program may ask for another screen: a size in device pixels and a scale factor (a
+// laptop at 150 %).
+#ifndef PASTELERIAS_SCREEN_WIDTH
+#define PASTELERIAS_SCREEN_WIDTH 1600
+#define PASTELERIAS_SCREEN_HEIGHT 1000
+#endif
+
 int main(int argc, char** argv)
 {
     bool listing = false;
     for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
-    if (!listing && !StartPrivateXServer(1600, 1000)) {
+    if (!listing && !StartPrivateXServer(PASTELERIAS_SCREEN_WIDTH, PASTELERIAS_SCREEN_HEIGHT)) {
         std::fprintf(stderr, "Xvfb did not start: install the xvfb package (scripts/setup does)\n");
         return 1;
     }
+#ifdef PASTELERIAS_SCALE_FACTOR
+    qputenv("QT_SCALE_FACTOR", PASTELERIAS_SCALE_FACTOR);
+#endif
     PrepareHeadlessPlatform();
     TAplicacion app(argc, argv);
     PrepararAplicacionEscritorio();

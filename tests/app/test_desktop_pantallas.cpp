@@ -2,14 +2,23 @@
 // window with every grid column reachable, and the sending editor readable under a dark
 // palette. Screenshots go to the test output folder.
 
+#include "DemoWindowsTest.h"
 #include "QStringPrinter.h"
 #include "ScreenFixture.h"
+#include "WindowShots.h"
 #include "frm_ConfigEnvioEditor.h"
+#include "frm_ConfigConexion.h"
+#include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacion.h"
+#include "frm_OrdenesFabricacionEditor.h"
 #include "frm_Principal.h"
 #include "uEscritorio.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,22 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void Screenshot(QWidget* window, const QString& name)
-{
-    const QString folder = QStringLiteral(PASTELERIAS_TEST_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-}
 
 // The titles of the grid's columns a user cannot scroll into view, or whose title the
 // column cuts.
@@ -59,29 +52,43 @@ QStringList UnreachableColumns(QTableView* grid)
     return out;
 }
 
+// A desktop palette of light text on dark panels.
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(37, 37, 38));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(50, 50, 52));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    return dark;
+}
+
+// How far apart in lightness a shown label's text and the panel behind it are, read from
+// what the window paints: the commonest colour is the panel, the farthest from it the text.
+int PaintedContrast(QLabel* label)
+{
+    const QImage window = label->window()->grab().toImage();
+    const qreal ratio = window.devicePixelRatio();
+    const QRect area(label->mapTo(label->window(), QPoint(0, 0)) * ratio, label->size() * ratio);
+    const QImage shown = window.copy(area);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ++counts[shown.pixel(x, y)];
+    QRgb panel = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(panel)) panel = it.key();
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(QColor(it.key()).lightness() - QColor(panel).lightness()));
+    return contrast;
+}
+
 }  // namespace
 
-class ScreensFitTest : public ScreenTest<TfrmPrincipal> {
-protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        Exec(ReadSourceFile(QStringLiteral("db/demo.sql")));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        LiberarVentanasDeAplicacion();
-        QApplication::setPalette(QPalette());
-        ScreenTest::TearDown();
-    }
-
-    QTemporaryDir settings;
-};
+using ScreensFitTest = DemoWindowsTest;
 
 TEST_F(ScreensFitTest, OrdersListAt1280ReachesEveryColumn)
 {
@@ -106,15 +113,7 @@ TEST_F(ScreensFitTest, OrdersListAt1280ReachesEveryColumn)
 
 TEST_F(ScreensFitTest, TheSendingEditorReadsUnderADarkPalette)
 {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(37, 37, 38));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Button, QColor(50, 50, 52));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette());
 
     const int id = Scalar(QStringLiteral("SELECT MIN(id) FROM ge_config_envio")).toInt();
     TfrmConfigEnvioEditor* editor = ConfigEnvioEditor();
@@ -132,4 +131,29 @@ TEST_F(ScreensFitTest, TheSendingEditorReadsUnderADarkPalette)
     }
     ui->Expect(mrNo);
     editor->close();
+}
+
+TEST_F(ScreensFitTest, AccentTextsReadUnderADarkPalette)
+{
+    QApplication::setPalette(DarkPalette());
+
+    TfrmConfigConexion conexion(*dm);
+    conexion.MostrarError(QStringLiteral("No se puede conectar al servidor"));
+    TfrmOrdenesFabricacionEditor editor;
+    editor.FElaboracionId = QString::number(Scalar(QStringLiteral("SELECT MIN(id) FROM ob_elaboraciones")).toInt());
+    TfrmMonitorFabricacion monitor(nullptr);
+    monitor.chkAutoRefresh->setChecked(false);
+    for (QWidget* window : std::initializer_list<QWidget*>{&conexion, &editor, &monitor}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    editor.gbDetalleArticulo->setEnabled(true);
+    Settle();
+    Screenshot(&conexion, QStringLiteral("conexion-oscuro"));
+    Screenshot(&editor, QStringLiteral("orden-oscuro"));
+    Screenshot(&monitor, QStringLiteral("monitor-oscuro"));
+    for (QLabel* label : {conexion.lblError, editor.lblNotaInfo, monitor.lblFecha, monitor.lblObrador, monitor.lblTitle})
+        EXPECT_GE(PaintedContrast(label), 90) << label->objectName().toStdString();
+    conexion.close();
+    monitor.close();
 }

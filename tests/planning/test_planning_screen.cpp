@@ -384,7 +384,7 @@ TEST_F(PlanningScreenTest, SlotEditsRewriteTheSelectedMass)
     frm->cbbSlotPorc1->UserSelect(frm->cbbSlotPorc1->findText(QStringLiteral("75%")));
     EXPECT_EQ(Masa(0).Sabores[1]->LoteCodigo, QStringLiteral("MIO-1"));
     EXPECT_EQ(frm->lblSumaPorc->text(), QStringLiteral("Total Reparto Masa: 125% (Debe sumar 100%)"));
-    EXPECT_TRUE(frm->lblSumaPorc->styleSheet().contains(QStringLiteral("FF0000")));
+    EXPECT_EQ(frm->lblSumaPorc->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
 
     // ...until another flavour is chosen in that slot.
     frm->cbbSlotReceta2->UserSelect(2);
