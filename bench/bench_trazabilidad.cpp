@@ -155,7 +155,9 @@ int main(int argc, char** argv)
                 {"albaranes", SqlAlbaranesHaciaAdelante(false)}, {"entradas", SqlEntradas(false)},
                 {"consumos", SqlConsumosHaciaAdelante(false)}};
             // Each statement bare, and prepared once through the data layer with its rows read.
-            for (const auto& [nombre, sql] : sentencias) {
+            for (const auto& sentencia : sentencias) {
+                const char* const nombre = sentencia.first;
+                const QString& sql = sentencia.second;   // named: clang 14 cannot capture a structured binding in a lambda
                 size_t filas = 0;
                 const double t = Mejor(runs, [&] { filas = cliente.Ejecutar(sql, v).size(); });
                 TDbQuery q(&conn, QStringLiteral("qryDetalle"));

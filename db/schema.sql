@@ -105,6 +105,8 @@ CREATE TABLE ge_lotes (
   KEY idx_lotes_codigo (codigo),
   KEY idx_lotes_codigo_antiguo (codigo_antiguo),
   KEY idx_lotes_fecha_receta (fecha, id_receta, activo),
+  -- The orders search compares both codes of every batch: read from this index alone.
+  KEY idx_lotes_codigos (codigo_antiguo, codigo),
   CONSTRAINT fk_lotes_articulos FOREIGN KEY (id_articulo) REFERENCES ge_articulos (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -142,7 +144,9 @@ CREATE TABLE ob_elaboraciones (
   KEY idx_elaboraciones_lote (lote_id),
   -- Traceability: the orders made from an order, the mother dough of a date and workshop.
   KEY idx_elaboraciones_origen (elaboracion_origen_id),
-  KEY idx_elaboraciones_dia_obrador (fecha, id_obrador, id_receta)
+  KEY idx_elaboraciones_dia_obrador (fecha, id_obrador, id_receta),
+  -- The orders search: the orders of the recipes found.
+  KEY idx_elaboraciones_receta (id_receta)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ob_elaboraciones_reparto (
@@ -155,7 +159,11 @@ CREATE TABLE ob_elaboraciones_reparto (
   id_user_creator INT NULL,
   created_at DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   KEY idx_reparto_elaboracion (elaboracion_id),
-  KEY idx_reparto_lote (lote_inclusion_id)
+  KEY idx_reparto_lote (lote_inclusion_id),
+  -- The orders search: each distinct flavour once, and the orders of a flavour or batch found
+  -- without reading the shares.
+  KEY idx_reparto_sabor (sabor, elaboracion_id),
+  KEY idx_reparto_lote_orden (lote_inclusion_id, elaboracion_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE ge_entradas_materias_primas (

@@ -134,7 +134,7 @@ void TfrmOrdenesFabricacion::btnRefreshClick()
     FQryMain->Close();
     const int obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
     const QString search = edtSearch->text().trimmed();
-    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, !search.isEmpty(), FSoloOrdenId > 0));
+    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, search, FSoloOrdenId > 0));
     if (obrador > 0) FQryMain->ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
     if (FSoloOrdenId > 0) FQryMain->ParamByName(QStringLiteral("orden_id")).SetAsInteger(FSoloOrdenId);
     if (!search.isEmpty()) FQryMain->ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));

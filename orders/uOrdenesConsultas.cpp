@@ -4,6 +4,7 @@
 #include "uFormat.h"
 
 #include <QTreeWidget>
+#include <algorithm>
 
 QString SqlEstadoOrden()
 {
@@ -38,47 +39,71 @@ QString SqlJoinsOrden()
 
 }  // namespace
 
-QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda, bool AConOrden)
+bool BusquedaPuedeSerNumero(const QString& ABusqueda)
 {
+    return std::none_of(ABusqueda.cbegin(), ABusqueda.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrden)
+{
+    const bool conBusqueda = !ABusqueda.trimmed().isEmpty();
+    // A number written out never holds a letter: a text with one skips comparing ids and batch
+    // numbers, which would cost a conversion per row and can match nothing.
+    const bool numeros = conBusqueda && BusquedaPuedeSerNumero(ABusqueda);
+    const auto siNumeros = [numeros](const char* ACondicion) {
+        return numeros ? QStringLiteral(" OR ") + QLatin1String(ACondicion) : QString();
+    };
     QString sql = QStringLiteral("SELECT ");
-    if (AConBusqueda) {
+    if (conBusqueda) {
         // The orders found are few: they are gathered first, each kind of match from the side
-        // its text is in (a recipe, workshop, share, batch or article is compared once, not
-        // once per order), and only then joined to their order, recipe and workshop and sorted.
-        // The state is compared as three constants the server works out once.
+        // its text is in (a recipe, workshop, flavour, batch or article is compared once, not
+        // once per order; the flavours, few and repeated, once per distinct value), and only
+        // then joined to their order, recipe and workshop and sorted. Each part names its join
+        // order: the server would otherwise start from the large side. The state is compared as
+        // three constants the server works out once.
         sql += QStringLiteral("STRAIGHT_JOIN ");
     }
     sql += QStringLiteral("e.id, e.fecha, e.id_obrador, o.nombre AS obrador_nombre, ") + SqlColumnasOrden() + QStringLiteral(" ");
-    if (AConBusqueda) {
+    if (conBusqueda) {
         sql += QStringLiteral(
-            "FROM ("
-            "  SELECT e2.id FROM ob_elaboraciones e2 "
-            "  LEFT JOIN ("
-            "    SELECT r2.id AS receta_id FROM ob_recetas r2 WHERE r2.descripcion LIKE :search "
-            "    UNION "
-            "    SELECT rp.receta_id FROM ob_recetas_productos rp JOIN ge_articulos a2 ON rp.articulo_id = a2.id "
-            "    WHERE a2.descripcion LIKE :search OR CAST(a2.id AS CHAR) LIKE :search"
-            "  ) busq_rec ON busq_rec.receta_id = e2.id_receta "
-            "  WHERE busq_rec.receta_id IS NOT NULL OR CAST(e2.id AS CHAR) LIKE :search OR e2.observaciones LIKE :search "
-            "    OR (e2.hora_fin IS NOT NULL AND 'FINALIZADA' LIKE :search) "
-            "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NOT NULL AND 'EN AMASADO' LIKE :search) "
-            "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NULL AND 'PENDIENTE' LIKE :search) "
-            "  UNION "
-            "  SELECT e3.id FROM ge_obradores o2 JOIN ob_elaboraciones e3 ON e3.id_obrador = o2.id "
-            "  WHERE o2.nombre LIKE :search "
-            "  UNION "
-            "  SELECT rep.elaboracion_id FROM ob_elaboraciones_reparto rep WHERE rep.sabor LIKE :search "
-            "  UNION "
-            "  SELECT STRAIGHT_JOIN rep.elaboracion_id FROM ge_lotes l "
-            "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
-            "  WHERE l.codigo_antiguo LIKE :search OR CAST(l.codigo AS CHAR) LIKE :search "
-            "  UNION "
-            "  SELECT rep.elaboracion_id FROM ge_articulos a "
-            "  JOIN ge_lotes l ON l.id_articulo = a.id "
-            "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
-            "  WHERE a.descripcion LIKE :search OR CAST(a.id AS CHAR) LIKE :search"
-            ") busq JOIN ob_elaboraciones e ON e.id = busq.id "
-            "LEFT JOIN ob_recetas r ON e.id_receta = r.id LEFT JOIN ge_obradores o ON e.id_obrador = o.id ");
+                   "FROM ("
+                   "  SELECT e2.id FROM ob_elaboraciones e2 WHERE e2.observaciones LIKE :search") +
+               siNumeros("CAST(e2.id AS CHAR) LIKE :search") +
+               QStringLiteral(
+                   "    OR (e2.hora_fin IS NOT NULL AND 'FINALIZADA' LIKE :search) "
+                   "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NOT NULL AND 'EN AMASADO' LIKE :search) "
+                   "    OR (e2.hora_fin IS NULL AND e2.hora_inicio IS NULL AND 'PENDIENTE' LIKE :search) "
+                   "  UNION "
+                   "  SELECT STRAIGHT_JOIN e3.id FROM ("
+                   "    SELECT r2.id AS receta_id FROM ob_recetas r2 WHERE r2.descripcion LIKE :search "
+                   "    UNION "
+                   "    SELECT STRAIGHT_JOIN rp.receta_id FROM ge_articulos a2 JOIN ob_recetas_productos rp ON rp.articulo_id = a2.id "
+                   "    WHERE a2.descripcion LIKE :search") +
+               siNumeros("CAST(a2.id AS CHAR) LIKE :search") +
+               QStringLiteral(
+                   "  ) busq_rec JOIN ob_elaboraciones e3 ON e3.id_receta = busq_rec.receta_id "
+                   "  UNION "
+                   "  SELECT STRAIGHT_JOIN e4.id FROM ge_obradores o2 JOIN ob_elaboraciones e4 ON e4.id_obrador = o2.id "
+                   "  WHERE o2.nombre LIKE :search "
+                   "  UNION "
+                   "  SELECT STRAIGHT_JOIN rep.elaboracion_id FROM ("
+                   "    SELECT sabor FROM ob_elaboraciones_reparto GROUP BY sabor HAVING sabor LIKE :search"
+                   "  ) sab JOIN ob_elaboraciones_reparto rep ON rep.sabor = sab.sabor AND rep.sabor LIKE :search "
+                   "  UNION "
+                   "  SELECT STRAIGHT_JOIN rep.elaboracion_id FROM ge_lotes l "
+                   "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
+                   "  WHERE l.codigo_antiguo LIKE :search") +
+               siNumeros("CAST(l.codigo AS CHAR) LIKE :search") +
+               QStringLiteral(
+                   "  UNION "
+                   "  SELECT STRAIGHT_JOIN rep.elaboracion_id FROM ge_articulos a "
+                   "  JOIN ge_lotes l ON l.id_articulo = a.id "
+                   "  JOIN ob_elaboraciones_reparto rep ON rep.lote_inclusion_id = l.id "
+                   "  WHERE a.descripcion LIKE :search") +
+               siNumeros("CAST(a.id AS CHAR) LIKE :search") +
+               QStringLiteral(
+                   ") busq JOIN ob_elaboraciones e ON e.id = busq.id "
+                   "LEFT JOIN ob_recetas r ON e.id_receta = r.id LEFT JOIN ge_obradores o ON e.id_obrador = o.id ");
     } else {
         sql += SqlJoinsOrden();
     }

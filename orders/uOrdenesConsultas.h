@@ -14,8 +14,12 @@ class QTreeWidget;
 QString SqlEstadoOrden();
 
 // The list's statement: the workshop condition, the search clause and one order alone only
-// when asked for (parameters :obrador_id, :search and :orden_id).
-QString SqlListaOrdenes(bool AConObrador, bool AConBusqueda, bool AConOrden = false);
+// when asked for (parameters :obrador_id, :search and :orden_id). ABusqueda is the text searched
+// for (blank: no search); the statement is shaped for it, :search still carries it.
+QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrden = false);
+
+// Whether a searched text could be part of a number written out (it holds no letter).
+bool BusquedaPuedeSerNumero(const QString& ABusqueda);
 
 // The active products of a recipe (:receta_id) with their units per mass.
 QString SqlProductosActivosReceta();

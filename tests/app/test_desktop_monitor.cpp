@@ -22,6 +22,12 @@ struct TimerWatchingInteraction : TScriptedUserInteraction {
         ActiveWhileShown << (Timer && Timer->isActive());
         return TScriptedUserInteraction::Message(kind, caption, text, buttons);
     }
+    // A database error comes in the error translator's dialog.
+    int ShowModal(QWidget* window) override
+    {
+        ActiveWhileShown << (Timer && Timer->isActive());
+        return TScriptedUserInteraction::ShowModal(window);
+    }
 };
 
 }  // namespace
@@ -63,7 +69,7 @@ TEST_F(MonitorWindowTest, AnErrorFromActualizarHoldsTheTimerUntilItIsClosed)
     QTest::mouseClick(monitor->btnRefrescar, Qt::LeftButton);
     EXPECT_EQ(watching->ActiveWhileShown, (QList<bool>{false})) << "one error box, shown with the timer held";
     ASSERT_EQ(watching->Requests().size(), 1);
-    EXPECT_EQ(watching->Requests().first().MessageKind, TMessageKind::Error);
+    EXPECT_EQ(watching->Requests().first().Kind, TRequestKind::ShowModal) << "the database error dialog";
     EXPECT_TRUE(monitor->tmrAutoRefresh->isActive()) << "running again once the box is closed";
     EXPECT_EQ(monitor->tmrAutoRefresh->interval(), 10000);
 

@@ -229,7 +229,8 @@ TEST_F(PlanificadorTest, AFailureHalfWayReportsWhatWasAlreadyCommitted)
     const TProgramRun run = Run("--fecha 2026-03-09 generar-lotes --todas");
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, QStringList{QStringLiteral("P09A0001")}) << "the batch that stays";
-    EXPECT_EQ(run.Err, QStringLiteral("ERROR: Error al generar lotes y stock envasado: almacén bloqueado\n"
+    EXPECT_EQ(run.Err, QStringLiteral("ERROR: Error al generar lotes y stock envasado: Ha ocurrido un error inesperado al procesar "
+                                      "la operación en la base de datos.\nalmacén bloqueado\n"
                                       "Antes del error se crearon y quedan guardados 1 lote(s) con stock envasado PENDIENTE "
                                       "de 1 receta(s), marcadas \"LOTES CREADOS\".\n"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ge_lotes")).toInt(), 1);

@@ -133,7 +133,8 @@ TEST_F(PlanificadorPlanTest, AFailedCheckOrSaveExitsWithOneAndWritesNothing)
         {"plan 5 --masas 2 --plantilla 5050",
          "CREATE TRIGGER bloqueo BEFORE INSERT ON ge_stock_envasado FOR EACH ROW "
          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'almacén bloqueado'",
-         "Error al guardar la planificación de fabricación: almacén bloqueado"},
+         "Error al guardar la planificación de fabricación: Ha ocurrido un error inesperado al procesar la operación en la "
+         "base de datos."},
     };
     for (const Case& c : cases) {
         if (*c.setup) Exec(QString::fromUtf8(c.setup));

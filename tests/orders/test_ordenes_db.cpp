@@ -51,7 +51,7 @@ protected:
     QList<int> Lista(const QString& search, int obrador = 0)
     {
         TDbQuery q(dm->dbConn.get(), QStringLiteral("qryLista"));
-        q.SetSQL(SqlListaOrdenes(obrador > 0, !search.trimmed().isEmpty()));
+        q.SetSQL(SqlListaOrdenes(obrador > 0, search));
         if (obrador > 0) q.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
         if (!search.trimmed().isEmpty())
             q.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search.trimmed() + QLatin1Char('%'));
@@ -78,7 +78,7 @@ TEST_F(OrdenesDbTest, StateComesFromTheTwoTimes)
         "(1, '2026-12-01', 1, 10, NULL, NULL), (2, '2026-12-01', 1, 10, '08:00', NULL), "
         "(3, '2026-12-01', 1, 10, '08:00', '10:30'), (4, '2026-12-01', 1, 10, NULL, '10:30')"));
     TDbQuery q(dm->dbConn.get(), QStringLiteral("qryLista"));
-    q.Open(SqlListaOrdenes(false, false));
+    q.Open(SqlListaOrdenes(false, QString()));
     QMap<int, QString> estados;
     for (q.First(); !q.Eof(); q.Next())
         estados[q.FieldByName(QStringLiteral("id")).AsInteger()] = q.FieldByName(QStringLiteral("estado_nombre")).AsString();
@@ -179,16 +179,16 @@ TEST_F(OrdenesDbTest, JoinedSearchReturnsTheRowsOfASubqueryPerOrder)
         "(203, 'Nata', 100, 10, 3), (202, 'Sin lote', 100, 10, NULL), (999, 'Huérfano', 100, 10, 4)"));
     const QStringList busquedas = {"123", "d01a", "D01A0001", "clasico", "CLÁSICO", "chocolate", "en amasado", "finalizada",
                                    "norte", "navidad", "1234", "888", "propio99", "sin lote", "huérfano", "crema", "especial",
-                                   "777", "1", "pendiente", "sur", "zzz"};
+                                   "777", "1", "pendiente", "sur", "zzz", "8_8", "cl_sico", "5 1", "a2"};
     for (const QString& busqueda : busquedas)
         for (const int obrador : {0, 2}) {
             const QStringList esperadas = Filas(dm->dbConn.get(), BusquedaPorOrden(obrador > 0), busqueda, obrador);
-            EXPECT_EQ(Filas(dm->dbConn.get(), SqlListaOrdenes(obrador > 0, true), busqueda, obrador), esperadas)
+            EXPECT_EQ(Filas(dm->dbConn.get(), SqlListaOrdenes(obrador > 0, busqueda), busqueda, obrador), esperadas)
                 << busqueda.toStdString() << " obrador " << obrador;
         }
     EXPECT_TRUE(Filas(dm->dbConn.get(), BusquedaPorOrden(false), QStringLiteral("propio99"), 0).isEmpty())
         << "the order's own batch is no share";
-    const QStringList clasico = Filas(dm->dbConn.get(), SqlListaOrdenes(false, true), QStringLiteral("clasico"), 0);
+    const QStringList clasico = Filas(dm->dbConn.get(), SqlListaOrdenes(false, QStringLiteral("clasico")), QStringLiteral("clasico"), 0);
     ASSERT_EQ(clasico.size(), 2) << "accents and case do not matter; two matching shares still give one row";
     EXPECT_TRUE(clasico[0].startsWith(QStringLiteral("301|")) && clasico[1].startsWith(QStringLiteral("200|")));
 }
@@ -199,7 +199,7 @@ TEST_F(OrdenesDbTest, OneOrderAloneWithTheListsOtherConditions)
                         "(1, '2026-12-01', 1, 10), (2, '2026-12-01', 2, 10)"));
     const auto ids = [&](int orden, int obrador) {
         TDbQuery q(dm->dbConn.get(), QStringLiteral("qryUna"));
-        q.SetSQL(SqlListaOrdenes(obrador > 0, false, true));
+        q.SetSQL(SqlListaOrdenes(obrador > 0, QString(), true));
         q.ParamByName(QStringLiteral("orden_id")).SetAsInteger(orden);
         if (obrador > 0) q.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
         q.Open();
