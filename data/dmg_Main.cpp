@@ -291,9 +291,12 @@ void TdmgMain::SynchronizeHelpFiles()
 void TdmgMain::TomarNumeracionLotes()
 {
     if (!dbConn->FirstInTransaction(QStringLiteral("numeracion_lotes"))) return;
-    // An upsert rather than an update: a database without the row (an older copy) still
-    // numbers safely, and takes the row from then on.
+    // A plain update of the row's key: Galera certifies it as a write of that key on every
+    // node. A database without the row (an older copy) gets it, and numbers safely from then on.
     TDbQuery q(dbConn.get(), QStringLiteral("qryNumeracion"));
+    q.SetSQL(QStringLiteral("UPDATE ge_lotes_numeracion SET usos = usos + 1 WHERE id = 1"));
+    q.ExecSQL();
+    if (q.RowsAffected() > 0) return;
     q.SetSQL(QStringLiteral("INSERT INTO ge_lotes_numeracion (id, usos) VALUES (1, 1) ON DUPLICATE KEY UPDATE usos = usos + 1"));
     q.ExecSQL();
 }

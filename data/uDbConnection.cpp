@@ -332,6 +332,7 @@ void TDbConnection::StartTransaction()
     if (FInTransaction) throw EDatabaseError(QStringLiteral("%1: ya hay una transacción activa").arg(Name));
     ExecSQL(QStringLiteral("START TRANSACTION"));
     FInTransaction = true;
+    FTransactionMarks.clear();
 }
 
 void TDbConnection::Commit()
