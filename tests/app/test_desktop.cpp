@@ -1,6 +1,7 @@
 #include "QStringPrinter.h"
 #include "ScreenFixture.h"
 #include "TempDir.h"
+#include "WindowShots.h"
 #include "frm_ConfigConexion.h"
 #include "frm_ConfigEnvioEditor.h"
 #include "frm_MonitorFabricacion.h"
@@ -33,15 +34,6 @@
 
 namespace {
 
-// Lets the X server map, lay out and paint what was just shown, and runs deferred deletions.
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // The named controls a window shows in its present state that are not visible, have no
 // size or stick out of one of their parents (clipped).
 QStringList ControlProblems(QWidget* window)
@@ -66,19 +58,6 @@ QStringList ControlProblems(QWidget* window)
         }
     }
     return problems;
-}
-
-QString OutputFolder()
-{
-    const QString folder = QStringLiteral(PASTELERIAS_TEST_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void Screenshot(QWidget* window, const QString& name)
-{
-    const QString path = OutputFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
 }
 
 // Checks a window in every page of its page controls and writes a screenshot of each.

@@ -6,6 +6,7 @@
 #include "ScreenFixture.h"
 #include "TempDir.h"
 #include "TrazabilidadData.h"
+#include "WindowShots.h"
 #include "XlsxReader.h"
 #include "frm_OrdenesFabricacionEditor.h"
 #include "frm_PrintOptions.h"
@@ -24,22 +25,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void Screenshot(QWidget* window, const QString& name)
-{
-    const QString folder = QStringLiteral(PASTELERIAS_TEST_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-}
 
 QTreeWidgetItem* Nodo(QTreeWidget* tree, const QString& inicio)
 {
