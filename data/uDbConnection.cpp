@@ -60,6 +60,16 @@ void TDbConnection::SetParam(const QString& name, const QString& value)
 
 bool TDbConnection::HasParam(const QString& name) const { return FParams.count(name.toLower()) > 0; }
 
+void TDbConnection::CopySettingsFrom(const TDbConnection& other)
+{
+    FParams = other.FParams;
+    DriverLink = other.DriverLink;
+    SessionStatements = other.SessionStatements;
+    SetParam(QStringLiteral("Server"), other.CurrentServer());
+}
+
+unsigned long TDbConnection::ThreadId() const { return FHandle ? FApi->mysql_thread_id(FHandle) : 0; }
+
 bool TDbConnection::TinyIntAsBoolean() const
 {
     return Param(QStringLiteral("TinyIntFormat")).compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0;

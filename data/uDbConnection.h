@@ -57,6 +57,9 @@ public:
     QString Param(const QString& name) const;
     void SetParam(const QString& name, const QString& value);
     bool HasParam(const QString& name) const;
+    // Takes another connection's parameters, client library and session statements, with the
+    // server it is on (or was last on) as the only one: a second connection to the same server.
+    void CopySettingsFrom(const TDbConnection& other);
 
     // True from Open to Close, also while a lost connection waits to be made again.
     bool Connected() const { return FHandle != nullptr || FLost; }
@@ -102,6 +105,8 @@ public:
 
     // Library-facing parts for the queries bound to this connection.
     MYSQL* Handle() const;   // raises when not connected
+    // The server's id of this session (what KILL names); 0 when not connected.
+    unsigned long ThreadId() const;
     const TMariaDbApi& Api() const { return *FApi; }
     quint64 Generation() const { return FGeneration; }
     bool TinyIntAsBoolean() const;

@@ -296,7 +296,7 @@ void TDbQuery::Execute()
     FRowsAffected = static_cast<qint64>(api.mysql_stmt_affected_rows(FStmt));
 }
 
-void TDbQuery::ReadRows()
+TQueryResult TDbQuery::ReadRows()
 {
     const TMariaDbApi& api = FConnection->Api();
     my_bool updateMaxLength = 1;
@@ -397,18 +397,29 @@ void TDbQuery::ReadRows()
         }
         rows.push_back(std::move(row));
     }
-    SetFieldDefs(defs);
-    SetRows(std::move(rows));
+    return {std::move(defs), std::move(rows)};
+}
+
+TQueryResult TDbQuery::Fetch()
+{
+    if (!FConnection) throw EDatabaseError(QStringLiteral("%1: la consulta no tiene conexión").arg(Name));
+    Execute();
+    if (FConnection->Api().mysql_stmt_field_count(FStmt) == 0)
+        throw EDatabaseError(QStringLiteral("%1: la sentencia no devuelve filas").arg(Name));
+    return ReadRows();
 }
 
 void TDbQuery::Open()
 {
     if (Active()) return;
-    if (!FConnection) throw EDatabaseError(QStringLiteral("%1: la consulta no tiene conexión").arg(Name));
-    Execute();
-    if (FConnection->Api().mysql_stmt_field_count(FStmt) == 0)
-        throw EDatabaseError(QStringLiteral("%1: la sentencia no devuelve filas").arg(Name));
-    ReadRows();
+    OpenWith(Fetch());
+}
+
+void TDbQuery::OpenWith(TQueryResult result)
+{
+    Close();
+    SetFieldDefs(result.Fields);
+    SetRows(std::move(result.Rows));
     Activate();
 }
 

@@ -15,6 +15,13 @@
 class TDbConnection;
 struct st_mysql_stmt;
 
+// What a statement read: its fields and rows, handed from the query (and thread) that read them
+// to the dataset that shows them.
+struct TQueryResult {
+    std::vector<TFieldDef> Fields;
+    std::vector<QVariantList> Rows;
+};
+
 class TParam {
 public:
     explicit TParam(QString name) : FName(std::move(name)) {}
@@ -67,6 +74,11 @@ public:
 
     void Open() override;                    // runs the statement and reads its rows
     void Open(const QString& sql) { SetSQL(sql); Open(); }
+    // Runs the statement and returns its rows, leaving this dataset as it was (a thread of its
+    // own reads for a dataset of another).
+    TQueryResult Fetch();
+    // Opens with rows read elsewhere: the same statement run by another query.
+    void OpenWith(TQueryResult result);
     void ExecSQL();                          // runs a statement; rows it returns are discarded
     void ExecSQL(const QString& sql) { SetSQL(sql); ExecSQL(); }
     qint64 RowsAffected() const { return FRowsAffected; }
@@ -77,7 +89,7 @@ public:
 
 private:
     void Execute();
-    void ReadRows();
+    TQueryResult ReadRows();
     [[noreturn]] void RaiseStatementError();
 
     TDbConnection* FConnection = nullptr;

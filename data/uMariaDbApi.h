@@ -17,7 +17,8 @@ struct TMariaDbApi {
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_free_result) \
     X(mysql_stmt_close) X(mysql_stmt_errno) X(mysql_stmt_error) X(mysql_stmt_sqlstate) \
     X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id) X(mysql_stmt_field_count) \
-    X(mysql_fetch_fields) X(mysql_num_fields) X(mysql_affected_rows) X(mysql_ping)
+    X(mysql_fetch_fields) X(mysql_num_fields) X(mysql_affected_rows) X(mysql_ping) \
+    X(mysql_thread_id)
 
 #define PASTELERIAS_DECLARE(name) decltype(&::name) name = nullptr;
     PASTELERIAS_MYSQL_FUNCTIONS(PASTELERIAS_DECLARE)

@@ -96,7 +96,7 @@ public:
     void dtpChange();
     void AlphaFilterClick(QObject* Sender);
     void btnHelpClick();
-    void SearchTimerTimer();
+    virtual void SearchTimerTimer();
     void QryMainAfterOpen();
     bool IsBooleanFilterField(const QString& AField) const;
     // Draws over a cell of dbGridMain after its own drawing: stripes and check boxes.

@@ -5,6 +5,7 @@
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacionEditor.h"
 #include "uAppTheme.h"
+#include "uConsultaSegundoPlano.h"
 #include "uDataSetGrid.h"
 #include "uDbErrorHandler.h"
 #include "uDbQuery.h"
@@ -15,12 +16,14 @@
 #include "uUserInteraction.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -41,7 +44,14 @@ TfrmOrdenesFabricacion::TfrmOrdenesFabricacion(QWidget* AOwner) : TfrmBaseList(A
 
 TfrmOrdenesFabricacion::~TfrmOrdenesFabricacion()
 {
+    FBusqueda.reset();   // nothing arrives for a screen that is going away
     if (FQryMain) FQryMain->AfterScroll = nullptr;
+}
+
+void TfrmOrdenesFabricacion::closeEvent(QCloseEvent* event)
+{
+    if (FBusqueda) FBusqueda->Abandonar();
+    TfrmBaseList::closeEvent(event);
 }
 
 void TfrmOrdenesFabricacion::CreateListComponents()
@@ -128,18 +138,65 @@ void TfrmOrdenesFabricacion::CargarFiltroObradores()
 
 void TfrmOrdenesFabricacion::cbFiltroObradorChange() { btnRefreshClick(); }
 
+TfrmOrdenesFabricacion::TFiltroLista TfrmOrdenesFabricacion::FiltroActual() const
+{
+    TFiltroLista filtro;
+    filtro.Obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
+    filtro.Busqueda = edtSearch->text().trimmed();
+    filtro.Orden = FSoloOrdenId;
+    return filtro;
+}
+
+void TfrmOrdenesFabricacion::PrepararLista(TDbQuery& AQuery, const TFiltroLista& AFiltro)
+{
+    AQuery.SetSQL(SqlListaOrdenes(AFiltro.Obrador > 0, AFiltro.Busqueda, AFiltro.Orden > 0));
+    if (AFiltro.Obrador > 0) AQuery.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(AFiltro.Obrador);
+    if (AFiltro.Orden > 0) AQuery.ParamByName(QStringLiteral("orden_id")).SetAsInteger(AFiltro.Orden);
+    if (!AFiltro.Busqueda.isEmpty())
+        AQuery.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + AFiltro.Busqueda + QLatin1Char('%'));
+}
+
 void TfrmOrdenesFabricacion::btnRefreshClick()
 {
     if (!FQryMain) return;
+    // Rows asked for now replace those of a typed search still running.
+    if (FBusqueda) FBusqueda->Abandonar();
     FQryMain->Close();
-    const int obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
-    const QString search = edtSearch->text().trimmed();
-    FQryMain->SetSQL(SqlListaOrdenes(obrador > 0, search, FSoloOrdenId > 0));
-    if (obrador > 0) FQryMain->ParamByName(QStringLiteral("obrador_id")).SetAsInteger(obrador);
-    if (FSoloOrdenId > 0) FQryMain->ParamByName(QStringLiteral("orden_id")).SetAsInteger(FSoloOrdenId);
-    if (!search.isEmpty()) FQryMain->ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + search + QLatin1Char('%'));
+    PrepararLista(*FQryMain, FiltroActual());
     DefinirColumnas();
     FQryMain->Open();
+    ListaAbierta();
+}
+
+void TfrmOrdenesFabricacion::SearchTimerTimer()
+{
+    FTmrSearch->stop();
+    if (!FQryMain || !dmgMain || !dmgMain->dbConn) {
+        btnRefreshClick();
+        return;
+    }
+    if (!FBusqueda) FBusqueda = std::make_unique<TConsultaSegundoPlano>(*dmgMain->dbConn);
+    const TFiltroLista filtro = FiltroActual();
+    FBusqueda->Ejecutar([filtro](TDbQuery& q) { PrepararLista(q, filtro); },
+                        [this, filtro](TQueryResult filas) {
+                            RunHandler([&] { MostrarFilas(filtro, std::move(filas)); });
+                        },
+                        [](std::exception_ptr error) { RunHandler([&] { std::rethrow_exception(error); }); });
+}
+
+bool TfrmOrdenesFabricacion::BuscandoEnSegundoPlano() const { return FBusqueda && FBusqueda->Ocupada(); }
+
+void TfrmOrdenesFabricacion::MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas)
+{
+    FQryMain->Close();
+    PrepararLista(*FQryMain, AFiltro);   // the statement the rows belong to, for whoever reads it
+    DefinirColumnas();
+    FQryMain->OpenWith(std::move(AFilas));
+    ListaAbierta();
+}
+
+void TfrmOrdenesFabricacion::ListaAbierta()
+{
     DefinirColumnas();
     if (!FQryMain->IsEmpty())
         MostrarArbolOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());

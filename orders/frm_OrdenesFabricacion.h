@@ -7,10 +7,14 @@
 #include "frm_BaseList.h"
 #include "uControls.h"
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
+class TConsultaSegundoPlano;
+struct TQueryResult;
 
 class TfrmOrdenesFabricacion : public TfrmBaseList {
     Q_OBJECT
@@ -37,6 +41,11 @@ public:
     void FormShow() override;
     void CargarFiltroObradores();
     void btnRefreshClick() override;
+    // After a pause in typing: the search runs on a connection of its own while the window
+    // keeps painting; typing again abandons it. Other refreshes wait for their rows.
+    void SearchTimerTimer() override;
+    // A typed search still running.
+    bool BuscandoEnSegundoPlano() const;
     void btnNewClick() override;
     void btnEditClick() override;
     void btnDeleteClick() override;
@@ -48,7 +57,22 @@ public:
     // The labels of the selected orders' packaged stock (the current order when none is selected).
     void btnEtiquetasClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // What the list shows: workshop (0: every one), searched text, the one order (0: all).
+    struct TFiltroLista {
+        int Obrador = 0;
+        QString Busqueda;
+        int Orden = 0;
+    };
+    TFiltroLista FiltroActual() const;
+    static void PrepararLista(TDbQuery& AQuery, const TFiltroLista& AFiltro);
+    // The grid and the preview after the list's rows arrived.
+    void ListaAbierta();
+    void MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas);
+    std::unique_ptr<TConsultaSegundoPlano> FBusqueda;
     void CreateListComponents();
     void DefinirColumnas();
     // Shows the editor on an order (empty: a new one); refreshes the list when it saved.

@@ -2,6 +2,7 @@
 #include "ReportSupport.h"
 #include "ScreenFixture.h"
 #include "TempDir.h"
+#include "uDbConnection.h"
 #include "frm_PrintOptions.h"
 #include "frm_MonitorFabricacion.h"
 #include "frm_OrdenesFabricacion.h"
@@ -9,6 +10,9 @@
 #include "frm_PlanificacionMasasProduccion.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
 #include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -132,6 +136,94 @@ TEST_F(ListaTest, WorkshopFilterAndSearch)
     Search(QStringLiteral("sin resultados"));
     EXPECT_TRUE(Ids().isEmpty());
     EXPECT_TRUE(Preview().isEmpty()) << "nothing to preview";
+}
+
+// Runs events until `done` holds or ten seconds pass.
+bool EsperarA(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST_F(ListaTest, TypingAgainAbandonsTheRunningSearchAndShowsTheLastTextsRows)
+{
+    Open();
+    // Every order the grid showed from here on.
+    QSet<int> shown;
+    QObject::connect(frm->dbGridMain->model(), &QAbstractItemModel::modelReset, [&] {
+        for (int id : Ids()) shown << id;
+    });
+
+    // Another session holds the orders table, so a search waits at the server for as long as
+    // the test wants: the real statement, made slow.
+    TDbConnection holder(QStringLiteral("holder"));
+    holder.CopySettingsFrom(*dm->dbConn);
+    holder.Open();
+    holder.ExecSQL(QStringLiteral("LOCK TABLES ob_elaboraciones WRITE"));
+    const auto waiting = [&](const char* fragment) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE 'Waiting for table%' "
+                                     "AND INFO LIKE '%%1%'").arg(QLatin1String(fragment))).toInt();
+    };
+
+    // A text with letters: its statement compares no numbers.
+    frm->edtSearch->setText(QStringLiteral("EN AMASADO"));
+    frm->SearchTimerTimer();
+    EXPECT_TRUE(frm->BuscandoEnSegundoPlano());
+    ASSERT_TRUE(EsperarA([&] { return waiting("busq_rec") == 1; })) << "the first search waits at the server";
+
+    // Typing digits: the running statement is stopped at once, not left to finish first.
+    frm->edtSearch->setText(QStringLiteral("777"));
+    frm->SearchTimerTimer();
+    ASSERT_TRUE(EsperarA([&] { return waiting("busq_rec") == 1 && waiting("CAST(e2.id") == 1; }))
+        << "only the newest search waits; the first one was stopped while the table was still held";
+    EXPECT_TRUE(shown.isEmpty()) << "nothing arrived yet";
+
+    holder.ExecSQL(QStringLiteral("UNLOCK TABLES"));
+    ASSERT_TRUE(EsperarA([&] { return !frm->BuscandoEnSegundoPlano(); }));
+    EXPECT_EQ(Ids(), (QList<int>{200})) << "the last text's rows";
+    EXPECT_EQ(shown, (QSet<int>{200})) << "the abandoned search's order (201) never reaches the grid";
+    EXPECT_EQ(Preview().first(), QStringLiteral("📁 Orden #200: Panettone Clásico [2 Masas]"));
+    EXPECT_TRUE(ui->Requests().isEmpty()) << "a stopped statement is no error for the user";
+
+    // A search typed and then overtaken by a refresh of the list never arrives either.
+    holder.ExecSQL(QStringLiteral("LOCK TABLES ob_elaboraciones WRITE"));
+    frm->edtSearch->setText(QStringLiteral("d01a0003"));
+    frm->SearchTimerTimer();
+    ASSERT_TRUE(EsperarA([&] { return waiting("busq_rec") == 1; }));
+    holder.ExecSQL(QStringLiteral("UNLOCK TABLES"));
+    frm->edtSearch->setText(QStringLiteral("777"));
+    frm->btnSearchClick();
+    EXPECT_FALSE(frm->BuscandoEnSegundoPlano());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Ids(), (QList<int>{200}));
+    EXPECT_TRUE(ui->Requests().isEmpty());
+}
+
+TEST_F(ListaTest, ATypedSearchThatFailsShowsTheErrorDialogAndKeepsTheList)
+{
+    Open();
+    const QList<int> before = Ids();
+    TDbConnection holder(QStringLiteral("holder"));
+    holder.CopySettingsFrom(*dm->dbConn);
+    holder.Open();
+    // The search's statement fails at the server: a table it reads is gone for a moment.
+    holder.ExecSQL(QStringLiteral("RENAME TABLE ob_elaboraciones_reparto TO ob_elaboraciones_reparto_fuera"));
+    ui->Expect(mrOk);
+    frm->edtSearch->setText(QStringLiteral("Clásico"));
+    frm->SearchTimerTimer();
+    const bool done = EsperarA([&] { return !frm->BuscandoEnSegundoPlano(); });
+    holder.ExecSQL(QStringLiteral("RENAME TABLE ob_elaboraciones_reparto_fuera TO ob_elaboraciones_reparto"));
+    ASSERT_TRUE(done);
+    ASSERT_EQ(ui->Requests().size(), 1);
+    EXPECT_EQ(ui->Requests()[0].Kind, TRequestKind::ShowModal);
+    EXPECT_EQ(ui->Requests()[0].Text, QStringLiteral("frmDbErrorDialog"));
+    EXPECT_EQ(Ids(), before) << "the list stays as it was";
 }
 
 TEST_F(ListaTest, FinishedOrderIsRefusedBeforeAnyQuestion)
