@@ -211,6 +211,16 @@ void TDataSet::SetRows(std::vector<QVariantList> rows)
     }
 }
 
+std::vector<QVariantList> TDataSet::CloseTakingRows()
+{
+    std::vector<QVariantList> rows;
+    if (!Active()) return rows;
+    rows.reserve(FRecords.size());
+    for (TRecord& r : FRecords) rows.push_back(std::move(r.Values));
+    Close();
+    return rows;
+}
+
 void TDataSet::ClearRows()
 {
     FRecords.clear();

@@ -94,6 +94,9 @@ public:
     bool Modified() const { return FModified; }
     virtual void Open();
     virtual void Close();
+    // Closes, handing the rows over instead of freeing them here: a large list can be freed
+    // by another thread while this one goes on painting.
+    std::vector<QVariantList> CloseTakingRows();
 
     // Fields
     int FieldCount() const { return static_cast<int>(FFields.size()); }

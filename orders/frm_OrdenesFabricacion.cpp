@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -188,11 +189,33 @@ bool TfrmOrdenesFabricacion::BuscandoEnSegundoPlano() const { return FBusqueda &
 
 void TfrmOrdenesFabricacion::MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas)
 {
-    FQryMain->Close();
+    LiberarPocoAPoco(FQryMain->CloseTakingRows());
     PrepararLista(*FQryMain, AFiltro);   // the statement the rows belong to, for whoever reads it
     DefinirColumnas();
     FQryMain->OpenWith(std::move(AFilas));
     ListaAbierta();
+}
+
+void TfrmOrdenesFabricacion::LiberarPocoAPoco(std::vector<QVariantList> AFilas)
+{
+    if (AFilas.empty()) return;
+    // The rows shown until now may be the whole list, whose freeing takes longer than a frame:
+    // it goes in slices between paints.
+    if (FPorLiberar.empty()) FPorLiberar = std::move(AFilas);
+    else std::move(AFilas.begin(), AFilas.end(), std::back_inserter(FPorLiberar));
+    if (!FTmrLiberar) {
+        FTmrLiberar = new QTimer(this);
+        FTmrLiberar->setInterval(0);
+        connect(FTmrLiberar, &QTimer::timeout, this, [this] {
+            constexpr size_t FilasPorVez = 4000;
+            for (size_t k = 0; k < FilasPorVez && !FPorLiberar.empty(); ++k) FPorLiberar.pop_back();
+            if (FPorLiberar.empty()) {
+                FPorLiberar.shrink_to_fit();
+                FTmrLiberar->stop();
+            }
+        });
+    }
+    FTmrLiberar->start();
 }
 
 void TfrmOrdenesFabricacion::ListaAbierta()

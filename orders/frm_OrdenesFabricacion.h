@@ -7,7 +7,9 @@
 #include "frm_BaseList.h"
 #include "uControls.h"
 
+#include <QVariantList>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -73,6 +75,10 @@ private:
     void ListaAbierta();
     void MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas);
     std::unique_ptr<TConsultaSegundoPlano> FBusqueda;
+    // Rows no longer shown, freed a slice at a time between paints.
+    void LiberarPocoAPoco(std::vector<QVariantList> AFilas);
+    std::vector<QVariantList> FPorLiberar;
+    QTimer* FTmrLiberar = nullptr;
     void CreateListComponents();
     void DefinirColumnas();
     // Shows the editor on an order (empty: a new one); refreshes the list when it saved.

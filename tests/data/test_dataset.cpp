@@ -149,6 +149,20 @@ TEST_F(MemTableTest, AfterScrollFiresOnMovesAndListenersAreSilencedByDisableCont
     EXPECT_EQ(notifications, 1);
 }
 
+TEST_F(MemTableTest, ClosingCanHandTheRowsOverInTableOrder)
+{
+    t.SetIndexFieldNames(QStringLiteral("receta_id"));
+    int changes = 0;
+    t.AddListener([&](TDataChange c) { changes += c == TDataChange::DataSetChanged; });
+    const std::vector<QVariantList> rows = t.CloseTakingRows();
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(changes, 1) << "views learn the table closed";
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (QVariantList{5, QStringLiteral("Masa Base"), 1.5}));
+    EXPECT_EQ(rows[3].at(0).toInt(), 11) << "the table's own order, not the index's";
+    EXPECT_TRUE(t.CloseTakingRows().empty()) << "a closed table has none";
+}
+
 TEST(MemTable, ClosedTableRefusesNavigationAndFilterIsKeptForTheNextOpening)
 {
     TMemTable t;
