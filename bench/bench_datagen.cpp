@@ -7,11 +7,13 @@
 // S = 100 recipes, 2,000 articles, 30,000 order lines, 10,000 manufacturing orders; M = 1,000
 // recipes, 20,000 articles, 300,000 order lines, 50,000 manufacturing orders; L = M with
 // 1,500,000 order lines and 200,000 manufacturing orders. Manufacturing orders come with one
-// to three flavour shares, each with a batch of its own, and weighings when finished. The same
-// seed gives the same files.
+// to three flavour shares, each with a batch of its own and that batch's packaged stock, and
+// weighings when finished; a delivery note for every four orders, with one to five lines. The
+// same seed gives the same files.
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -161,8 +163,9 @@ int main(int argc, char** argv)
     // Manufacturing orders of a year, in every state; their shares' batches follow the earlier ones.
     {
         TWriter ordenes(dir, "ob_elaboraciones"), repartos(dir, "ob_elaboraciones_reparto"), lotes(dir, "ge_lotes_repartos"),
-            pesadas(dir, "ob_lotes_consumidos");
-        int lote = size.Recetas * 5, reparto = 0, pesada = 0;
+            pesadas(dir, "ob_lotes_consumidos"), stock(dir, "ge_stock_repartos");
+        int lote = size.Recetas * 5, reparto = 0, pesada = 0, existencia = size.Articulos;
+        const char* const estadosStock[] = {"PENDIENTE", "PENDIENTE", "PENDIENTE", "EN AMASADO", "FINALIZADO"};
         for (int id = 1; id <= size.Elaboraciones; ++id) {
             const int receta = uniform(1, size.Recetas), mes = uniform(1, 12), dia = uniform(1, 28), masas = uniform(1, 4);
             const int estado = uniform(0, 9);   // 0-2 waiting, 3 being kneaded, the rest finished
@@ -182,12 +185,33 @@ int main(int argc, char** argv)
                 ++lote;
                 std::fprintf(lotes.File(), "%d\t%d\t%c%02d%c%04d\t%d\t%d\t1\t2026-%02d-%02d\t\\N\t1\t1\t1\n", lote, lote,
                              'A' + receta % 26, dia, 'A' + mes - 1, lote % 10000, receta, articulo, mes, dia);
+                const int unidades = uniform(20, 400);
                 std::fprintf(repartos.File(), "%d\t%d\t%s\t%.3f\t%d\t%d\n", ++reparto, id, palabra(), 100.0 / sabores,
-                             uniform(20, 400), lote);
+                             unidades, lote);
+                // The share's packaged stock, in the state of its order.
+                std::fprintf(stock.File(), "%d\t%d\t%d\t%d\t%d\t1\t%s\t%d\t%d\t0\t2026-%02d-%02d 08:00:00\t1\n", ++existencia,
+                             uniform(1, 3), articulo, lote, reparto, estadosStock[std::min(estado, 4)], unidades,
+                             estado >= 4 ? unidades : 0, mes, dia);
             }
             if (estado >= 4)
                 std::fprintf(pesadas.File(), "%d\t%d\t%d\t%d.%03d\tkg\n", ++pesada, id, uniform(1, size.Recetas * 5),
                              uniform(1, 30), uniform(0, 999));
+        }
+    }
+
+    // Customers and a year of delivery notes, one for every four orders, with one to five lines
+    // of the articles the orders make.
+    {
+        TWriter empresas(dir, "ge_empresas"), clientes(dir, "ge_clientes"), albaranes(dir, "ge_albaranes"),
+            lineas(dir, "ge_albaranes_lineas");
+        std::fputs("1\tObrador Central S.L.\tB00000001\t1\n", empresas.File());
+        for (int id = 1; id <= 500; ++id) std::fprintf(clientes.File(), "%d\tCliente %d\tC%08d\t1\n", id, id, id);
+        int linea = 0;
+        for (int id = 1; id <= size.Elaboraciones / 4; ++id) {
+            std::fprintf(albaranes.File(), "%d\t1\tA\t%d\t%d\t2026-%02d-%02d\n", id, id, uniform(1, 500), uniform(1, 12), uniform(1, 28));
+            for (int k = uniform(1, 5); k > 0; --k)
+                std::fprintf(lineas.File(), "%d\t%d\t%d\t%d\t%.4f\n", ++linea, id, uniform(1, size.Articulos), uniform(1, 60),
+                             uniform(50, 900) / 100.0);
         }
     }
 
@@ -221,16 +245,24 @@ int main(int argc, char** argv)
         {"ge_lotes_repartos", "id, codigo, codigo_antiguo, id_receta, id_articulo, id_obrador, fecha, observaciones, activo, "
                               "id_user_creator, id_user_update"},
         {"ob_lotes_consumidos", "id, elaboracion_id, lote_consumido_id, cantidad, unidad"},
+        {"ge_stock_repartos", "id, id_almacen, id_articulo, id_lote, id_reparto, id_formato_presentacion, estado_fabricacion, "
+                              "cantidad_unidades, cantidad_producida, cantidad_reservada, created_at, id_user_creator"},
+        {"ge_empresas", "id, nombre, cif_nif, activo"},
+        {"ge_clientes", "id, nombre, cif_nif, activo"},
+        {"ge_albaranes", "id, empresa_id, serie, numero, cliente_id, fecha"},
+        {"ge_albaranes_lineas", "id, albaran_id, id_articulo, cantidad, precio"},
     };
     std::fputs("SET FOREIGN_KEY_CHECKS = 0;\nSET UNIQUE_CHECKS = 0;\n", load);
     for (const TLoad& l : loads) {
         // The shares' batches go into the batch table from a file of their own.
-        const std::string table = std::strcmp(l.Table, "ge_lotes_repartos") == 0 ? "ge_lotes" : l.Table;
+        const std::string table = std::strcmp(l.Table, "ge_lotes_repartos") == 0   ? "ge_lotes"
+                                : std::strcmp(l.Table, "ge_stock_repartos") == 0 ? "ge_stock_envasado"
+                                                                                 : l.Table;
         std::fprintf(load, "LOAD DATA LOCAL INFILE '%s/%s.tsv' INTO TABLE %s CHARACTER SET utf8mb4 (%s);\n", dir.c_str(), l.Table,
                      table.c_str(), l.Columns);
     }
     std::fputs("ANALYZE TABLE ob_recetas, ob_recetas_productos, ge_articulos, ge_pedidos, ge_pedidos_lineas, ge_stock_envasado, "
-               "ge_lotes, ob_elaboraciones, ob_elaboraciones_reparto, ob_lotes_consumidos;\n",
+               "ge_lotes, ob_elaboraciones, ob_elaboraciones_reparto, ob_lotes_consumidos, ge_albaranes, ge_albaranes_lineas;\n",
                load);
     std::fclose(load);
     return 0;
