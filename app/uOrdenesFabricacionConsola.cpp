@@ -60,6 +60,8 @@ QString MotivoOrdenNoListada(int id, const TPlanificadorArgs& a)
 // The list on the order `id`, as a click on its row leaves it.
 void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id, const TPlanificadorArgs& a)
 {
+    // Already there (the list of one order): its tree is the one shown.
+    if (!frm.FQryMain->IsEmpty() && frm.FQryMain->FieldByName(QStringLiteral("id")).AsInteger() == id) return;
     if (!frm.FQryMain->Locate(QStringLiteral("id"), id)) throw Exception(MotivoOrdenNoListada(id, a));
 }
 

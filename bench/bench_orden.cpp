@@ -1,6 +1,6 @@
 // Times `planificador orden ID` in one process beyond start-up, connecting and building the
-// list's window: the orders list opened on the one order (which shows its preview tree) and its
-// row located, as the command does; best of N runs.
+// list's window: the orders list opened on the one order, which shows its preview tree, as the
+// command does; best of N runs.
 //
 //   bench_orden ID [RUNS]
 //
@@ -41,7 +41,8 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             frm.FormShow();
-            if (!frm.FQryMain->Locate(QStringLiteral("id"), id)) throw Exception(QStringLiteral("no order %1").arg(id));
+            if (frm.FQryMain->IsEmpty() || frm.FQryMain->FieldByName(QStringLiteral("id")).AsInteger() != id)
+                throw Exception(QStringLiteral("no order %1").arg(id));
             nodes += frm.tvListPreview->topLevelItemCount();
             best = std::min(best, t.nsecsElapsed() / 1e9);
         }

@@ -120,8 +120,8 @@ void TfrmOrdenesFabricacion::FormShow()
     if (splPreview->width() > AnchoPreview) splPreview->setSizes({splPreview->width() - AnchoPreview, AnchoPreview});
     pnlSearch->setVisible(true);
     lblSearch->setText(QStringLiteral("Buscar Orden:"));
+    // The refresh of the base's FormShow already showed the first order's tree.
     FQryMain->AfterScroll = [this](TDataSet&) { QryMainAfterScroll(); };
-    if (FQryMain->Active() && !FQryMain->IsEmpty()) MostrarArbolOrden(FQryMain->FieldByName(QStringLiteral("id")).AsString());
 }
 
 void TfrmOrdenesFabricacion::CargarFiltroObradores()
