@@ -179,7 +179,10 @@ TEST_F(OrdenesDbTest, JoinedSearchReturnsTheRowsOfASubqueryPerOrder)
         "(203, 'Nata', 100, 10, 3), (202, 'Sin lote', 100, 10, NULL), (999, 'Huérfano', 100, 10, 4)"));
     const QStringList busquedas = {"123", "d01a", "D01A0001", "clasico", "CLÁSICO", "chocolate", "en amasado", "finalizada",
                                    "norte", "navidad", "1234", "888", "propio99", "sin lote", "huérfano", "crema", "especial",
-                                   "777", "1", "pendiente", "sur", "zzz", "8_8", "cl_sico", "5 1", "a2"};
+                                   "777", "1", "pendiente", "sur", "zzz", "8_8", "cl_sico", "5 1", "a2",
+                                   // digits alone: a batch number whole, one with a leading zero, the
+                                   // order's own batch number (no share's), digits of a code only
+                                   "51234", "0001", "4321", "20", "99"};
     for (const QString& busqueda : busquedas)
         for (const int obrador : {0, 2}) {
             const QStringList esperadas = Filas(dm->dbConn.get(), BusquedaPorOrden(obrador > 0), busqueda, obrador);
