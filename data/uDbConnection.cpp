@@ -83,6 +83,15 @@ void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, con
     throw EngineError(code, sqlState, message);
 }
 
+void TDbConnection::CheckTransactionOpen()
+{
+    if (!FInTransaction || !FHandle || (FHandle->server_status & SERVER_STATUS_IN_TRANS)) return;
+    constexpr unsigned ErDeadlock = 1213;
+    throw EngineError(ErDeadlock, QStringLiteral("40001"),
+                      QStringLiteral("El servidor ha deshecho la transacción por un conflicto con otra sesión o con otro nodo "
+                                     "del clúster."));
+}
+
 QString TServerAddress::Text() const
 {
     const QString host = Host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(Host) : Host;
@@ -320,6 +329,7 @@ void TDbConnection::ExecSQL(const QString& sql)
         RaiseEngineError(FApi->mysql_errno(h), QString::fromLatin1(FApi->mysql_sqlstate(h)), QString::fromUtf8(FApi->mysql_error(h)));
     // A statement that returns rows here is drained so the connection stays usable.
     if (MYSQL_RES* res = FApi->mysql_store_result(h)) FApi->mysql_free_result(res);
+    CheckTransactionOpen();
 }
 
 void TDbConnection::ExecScript(const QString& script)

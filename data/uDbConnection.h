@@ -96,6 +96,13 @@ public:
     // Lets a service do once per transaction what holds until it ends (a row lock).
     bool FirstInTransaction(const QString& mark);
 
+    // Called after every statement that completed without an error. Inside a transaction the
+    // server must still report one open: a Galera node that rolls a transaction back for a
+    // conflict with another node can let the statement that was running end normally, and the
+    // statements after it would then each commit on their own. Raises the deadlock error
+    // (1213), so the caller runs the whole transaction again.
+    void CheckTransactionOpen();
+
     // Runs statements without parameters or results (session settings, scripts).
     void ExecSQL(const QString& sql);
     void ExecScript(const QString& script);

@@ -409,6 +409,7 @@ void TDbQuery::Open()
     if (FConnection->Api().mysql_stmt_field_count(FStmt) == 0)
         throw EDatabaseError(QStringLiteral("%1: la sentencia no devuelve filas").arg(Name));
     ReadRows();
+    FConnection->CheckTransactionOpen();
     Activate();
 }
 
@@ -422,4 +423,5 @@ void TDbQuery::ExecSQL()
         if (api.mysql_stmt_store_result(FStmt) != 0) RaiseStatementError();
         api.mysql_stmt_free_result(FStmt);
     }
+    FConnection->CheckTransactionOpen();
 }

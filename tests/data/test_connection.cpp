@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include "TempDir.h"
 #include "uExceptions.h"
+#include "uTransaccion.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -35,6 +36,23 @@ TEST_F(ConnectionTest, CompressionFollowsTheSetting)
         dm->Connect();
         EXPECT_EQ(compresion(), QString::fromLatin1(esperada)) << valor;
     }
+}
+
+// A Galera node can roll a transaction back for a conflict with another node and still let
+// the running statement end normally. The statements after it must not each commit alone:
+// the whole transaction runs again. Here the server ends it with a plain ROLLBACK.
+TEST_F(ConnectionTest, ATransactionTheServerEndedUnderItRunsAgainInsteadOfCommittingPieceByPiece)
+{
+    int intentos = 0;
+    EXPECT_TRUE(EnTransaccion(*dm->dbConn, [&] {
+        ++intentos;
+        Exec(QStringLiteral("INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Uno')"));
+        if (intentos == 1) dm->dbConn->ExecSQL(QStringLiteral("ROLLBACK"));
+        Exec(QStringLiteral("INSERT INTO ge_obradores (id, nombre) VALUES (2, 'Dos')"));
+        return true;
+    }));
+    EXPECT_EQ(intentos, 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM ge_obradores")).toString(), QStringLiteral("1,2"));
 }
 
 TEST(ConnectFailure, UnreachableServerGivesTheConnectionErrorAndStaysClosed)
