@@ -70,8 +70,10 @@ QString Sinopsis(const TDescOrden& o) { return o.Sinopsis.isEmpty() ? o.Nombre :
 
 QString UsoPlanificador()
 {
-    QString out = QStringLiteral("Uso: planificador [--fecha AAAA-MM-DD] [--almacen ID] [--obrador ID] [--config] ORDEN [ARGUMENTOS]\n"
-                                 "Órdenes:\n");
+    QString out = QStringLiteral("Uso: planificador");
+    for (const TDescOpcion& o : OpcionesGlobales())   // those that go with an order
+        if (o.Nombre != QLatin1String("--help") && o.Nombre != QLatin1String("--version")) out += QStringLiteral(" [%1]").arg(Etiqueta(o));
+    out += QStringLiteral(" ORDEN [ARGUMENTOS]\nÓrdenes:\n");
     for (const TDescOrden& o : OrdenesPlanificador()) out += QStringLiteral("  ") + Sinopsis(o) + QLatin1Char('\n');
     return out + QStringLiteral("Más ayuda: planificador --help, planificador ORDEN --help\n");
 }
