@@ -75,8 +75,17 @@ public:
     // Told of every change of State (a status bar, for one).
     std::function<void(TConnectionState)> OnStateChange;
     // Told before and after connecting and checking the connection, which may wait for a
-    // server that does not answer (a busy cursor, a status message).
+    // server that does not answer (a busy cursor, a status message); and around a statement
+    // whose answer takes longer than WaitAnnouncedAfterMs.
     std::function<void(bool waiting)> OnWait;
+    // While a statement waits for the server past WaitAnnouncedAfterMs, called every
+    // WaitTickMs on the thread that runs it (a window keeps painting). The read time-out still
+    // ends the wait. Statements asked of this connection from inside it are refused.
+    std::function<void()> OnWaitTick;
+    static constexpr int WaitAnnouncedAfterMs = 300;
+    static constexpr int WaitTickMs = 40;
+    // True while a statement waits for the server with OnWaitTick.
+    bool WaitingForServer() const { return FWaitingForServer; }
     // Run after every connect and reconnect (session settings).
     QStringList SessionStatements;
     // Outside a transaction, a connection idle for this long is checked before the next
@@ -113,6 +122,18 @@ public:
     quint64 Generation() const { return FGeneration; }
     bool TinyIntAsBoolean() const;
     [[noreturn]] void RaiseEngineError(unsigned code, const QString& sqlState, const QString& message);
+    // One call of the client library that may wait for the server. With OnWaitTick and a
+    // library that has the non-blocking calls, `start` begins it and `resume` goes on once the
+    // socket is ready (both give the library's wait flags, 0 when done) while the ticks run;
+    // otherwise `blocking` runs. R is the call's own result.
+    template <typename R, typename Blocking, typename Start, typename Resume>
+    R CallServer(Blocking blocking, Start start, Resume resume)
+    {
+        if (!OnWaitTick || !FNonBlocking) return blocking();
+        R result{};
+        WaitForServer(start(&result), [&](int ready) { return resume(&result, ready); });
+        return result;
+    }
     void Register(TDbQuery* q) { FQueries.insert(q); }
     void Unregister(TDbQuery* q) { FQueries.erase(q); }
 
@@ -127,10 +148,14 @@ private:
     QElapsedTimer FIdle;
     quint64 FGeneration = 0;
     bool FInTransaction = false;
+    bool FNonBlocking = false;   // the handle was opened for the non-blocking calls
+    bool FWaitingForServer = false;
     QStringList FTransactionMarks;
     std::set<TDbQuery*> FQueries;
 
     void EndTransaction(bool commit);
+    void WaitForServer(int status, const std::function<int(int ready)>& resume);
+    void RefuseWhileWaiting() const;
     void OpenFrom(int firstIndex);
     void DropHandle();
     void SetState(TConnectionState state);

@@ -78,6 +78,7 @@ public:
 private:
     void Execute();
     void ReadRows();
+    int StoreResult();   // reads the result set whole (mysql_stmt_store_result)
     [[noreturn]] void RaiseStatementError();
 
     TDbConnection* FConnection = nullptr;
