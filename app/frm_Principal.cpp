@@ -72,10 +72,13 @@ TfrmPrincipal::TfrmPrincipal(TdmgMain& ADataModule, QWidget* AOwner) : QMainWind
     };
     ActualizarEstado();
     tmrConexion->start();
+    FDataModule.dbConn->OnWaitTick = [this] { SeguirEsperando(); };
 }
 
 TfrmPrincipal::~TfrmPrincipal()
 {
+    FDataModule.dbConn->OnWaitTick = nullptr;
+    if (FEsperas > 0) qApp->removeEventFilter(this);
     if (HostMainWindow() == this) SetHostMainWindow(nullptr);
     if (TUIAutoScaler::MainForm() == this) TUIAutoScaler::SetMainForm(nullptr);
     TfrmPlanificacionMasasProduccion::AbrirOrdenesFabricacion = nullptr;
@@ -319,20 +322,34 @@ void TfrmPrincipal::EsperandoServidor(bool AEsperando)
 {
     if (AEsperando) {
         if (FEsperas++ > 0) return;
+        qApp->installEventFilter(this);   // no window closes under a waiting statement
         UI().BeginBusy();
         statusBar()->showMessage(QStringLiteral("Esperando respuesta del servidor de base de datos…"));
-        statusBar()->repaint();   // the wait blocks the event loop: shown now or never
+        statusBar()->repaint();   // connecting blocks the event loop: shown now or never
     } else {
         if (FEsperas == 0 || --FEsperas > 0) return;
         statusBar()->clearMessage();
         UI().EndBusy();
+        qApp->removeEventFilter(this);
     }
+}
+
+// Paint and expose events only: keys and clicks wait in the queue until the server answers.
+void TfrmPrincipal::SeguirEsperando() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (FEsperas > 0 && AEvento->type() == QEvent::Close && AObjeto->isWidgetType()) {
+        AEvento->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(AObjeto, AEvento);
 }
 
 void TfrmPrincipal::tmrConexionTimer()
 {
     TDbConnection& c = *FDataModule.dbConn;
-    if (!c.Connected() || c.InTransaction()) return;
+    if (!c.Connected() || c.InTransaction() || c.WaitingForServer()) return;
     try {
         c.EnsureAlive();
     } catch (const Exception&) {

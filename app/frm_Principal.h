@@ -63,12 +63,16 @@ public:
     void ActualizarEstado();
     // Busy cursor and a status message while the program waits for the server.
     void EsperandoServidor(bool AEsperando);
+    // While a statement waits for the server: the windows keep painting; keys, clicks and
+    // window closes wait until it has answered.
+    void SeguirEsperando();
 
     static QString CaptionPlanificacion();
     static QString CaptionOrdenesFabricacion();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
     void CreateComponents();

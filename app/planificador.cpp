@@ -4,6 +4,7 @@
 
 #include "dmg_Main.h"
 #include "uArchivoSalida.h"
+#include "uAyudaPlanificador.h"
 #include "frm_PlanificacionMasasProduccion.h"
 #include "uConsola.h"
 #include "uExceptions.h"
@@ -59,7 +60,7 @@ void PrintTree(const TfrmPlanificacionMasasProduccion& frm)
     Out(frm.lblKpiTreeUds->text());
 }
 
-void RunPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+void RunPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanArgs& a)
 {
     SelectById(frm.cbbRecetaPlan, a.Receta, QStringLiteral("receta"));
     {
@@ -94,7 +95,7 @@ void Calculate(TfrmPlanificacionMasasProduccion& frm, bool soloConDeficit)
     frm.CalcularDeficitPedidos();
 }
 
-void RunDeficit(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
+void RunDeficit(TfrmPlanificacionMasasProduccion& frm, const TPlanArgs& a, TConsoleInteraction& ui)
 {
     Calculate(frm, !a.Todas);
     PrintTable(frm.mtRecetas);
@@ -120,7 +121,7 @@ void PrintCreatedBatches(TfrmPlanificacionMasasProduccion& frm)
     frm.mtRecetasAfterScroll();
 }
 
-void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a)
+void RunGenerarLotes(TfrmPlanificacionMasasProduccion& frm, const TPlanArgs& a)
 {
     Calculate(frm, true);
     try {
@@ -149,8 +150,12 @@ int main(int argc, char** argv)
         a = ParsePlanificadorArgs(arguments);
     } catch (const TUsageError& e) {
         Err(QStringLiteral("planificador: ") + QString::fromStdString(e.what()));
-        std::fputs(PlanificadorUsage().toUtf8().constData(), stderr);
+        std::fputs(UsoPlanificador().toUtf8().constData(), stderr);
         return 2;
+    }
+    if (a.Peticion != TPlanificadorArgs::TPeticion::Orden) {
+        std::fputs(TextoDePeticion(a).toUtf8().constData(), stdout);
+        return 0;
     }
     try {
         ComprobarSalidas(a);
@@ -183,17 +188,17 @@ int main(int argc, char** argv)
             SelectById(frm.cbbObrador, *a.Obrador, QStringLiteral("obrador"));
             frm.cbbObradorChange();
         }
-        switch (a.Orden) {
-        case TPlanificadorArgs::TOrden::Recetas:
+        switch (a.Plan.Orden) {
+        case TPlanArgs::TOrden::Recetas:
             for (int i = 0; i < frm.cbbRecetaPlan->Count(); ++i)
                 PrintTableLine({QString::number(frm.cbbRecetaPlan->itemData(i).toInt()), frm.cbbRecetaPlan->itemText(i)});
             break;
-        case TPlanificadorArgs::TOrden::Plan:
-            RunPlan(frm, a);
-            GuardarEInformarPlan(frm, a, *ui);
+        case TPlanArgs::TOrden::Plan:
+            RunPlan(frm, a.Plan);
+            GuardarEInformarPlan(frm, a.Plan, *ui);
             break;
-        case TPlanificadorArgs::TOrden::Deficit: RunDeficit(frm, a, *ui); break;
-        case TPlanificadorArgs::TOrden::GenerarLotes: RunGenerarLotes(frm, a); break;
+        case TPlanArgs::TOrden::Deficit: RunDeficit(frm, a.Plan, *ui); break;
+        case TPlanArgs::TOrden::GenerarLotes: RunGenerarLotes(frm, a.Plan); break;
         }
         return 0;
     });

@@ -1,73 +1,38 @@
 #include "uOrdenesArgs.h"
 
-#include "uPlanificadorArgs.h"
+#include "uLectorArgs.h"
 
 namespace {
 
 using TOrden = TOrdenesArgs::TOrden;
 
-int Id(const QString& text, const QString& what)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v <= 0) throw TUsageError(QStringLiteral("%1 no válido: '%2'").arg(what, text));
-    return v;
-}
-
-// Option values; the next option is never taken for a missing value.
-class TLector {
-public:
-    TLector(const QString& orden, const QStringList& args) : FOrden(orden), FArgs(args) {}
-    bool AtEnd() const { return FPos >= FArgs.size(); }
-    QString Take() { return FArgs[FPos++]; }
-    QString Value(const QString& option)
-    {
-        if (AtEnd() || FArgs[FPos].startsWith(QLatin1String("--")))
-            throw TUsageError(QStringLiteral("%1: falta el valor de %2").arg(FOrden, option));
-        return Take();
-    }
-    [[noreturn]] void Unknown(const QString& option) const
-    {
-        throw TUsageError(QStringLiteral("%1: opción desconocida: %2").arg(FOrden, option));
-    }
-    void Missing(bool missing, const QString& what) const
-    {
-        if (missing) throw TUsageError(QStringLiteral("%1: falta %2").arg(FOrden, what));
-    }
-
-private:
-    QString FOrden;
-    const QStringList& FArgs;
-    int FPos = 0;
-};
-
-void ParseLista(TLector& in, TOrdenesArgs& a, bool conBusqueda)
+void ParseLista(TLectorArgs& in, TOrdenesArgs& a, bool conBusqueda)
 {
     while (!in.AtEnd()) {
         const QString option = in.Take();
-        if (option == QLatin1String("--obrador")) a.Obrador = Id(in.Value(option), QStringLiteral("obrador"));
+        if (option == QLatin1String("--obrador")) a.Obrador = LeerId(in.Value(option), QStringLiteral("obrador"));
         else if (conBusqueda && option == QLatin1String("--buscar")) a.Buscar = in.Value(option);
         else if (conBusqueda && option == QLatin1String("--xlsx")) a.Xlsx = in.Value(option);
         else in.Unknown(option);
     }
 }
 
-void ParseUnaOrden(TLector& in, TOrdenesArgs& a)
+void ParseUnaOrden(TLectorArgs& in, TOrdenesArgs& a)
 {
     in.Missing(in.AtEnd(), QStringLiteral("el número de la orden"));
-    a.Id = Id(in.Take(), QStringLiteral("número de orden"));
+    a.Id = LeerId(in.Take(), QStringLiteral("número de orden"));
     if (!in.AtEnd()) in.Unknown(in.Take());
 }
 
-void ParseEnviar(TLector& in, TOrdenesArgs& a)
+void ParseEnviar(TLectorArgs& in, TOrdenesArgs& a)
 {
     bool cuerpo = false;
     while (!in.AtEnd()) {
         const QString option = in.Take();
-        if (!option.startsWith(QLatin1String("--"))) {
+        if (!EsOpcion(option)) {
             a.Archivos << option;
         } else if (option == QLatin1String("--perfil")) {
-            a.Perfil = Id(in.Value(option), QStringLiteral("perfil"));
+            a.Perfil = LeerId(in.Value(option), QStringLiteral("perfil"));
         } else if (option == QLatin1String("--para")) {
             a.Para = in.Value(option);
         } else if (option == QLatin1String("--cc")) {
@@ -89,21 +54,21 @@ void ParseEnviar(TLector& in, TOrdenesArgs& a)
     in.Missing(a.Archivos.isEmpty(), QStringLiteral("algún fichero que adjuntar"));
 }
 
-void ParseProbarSmtp(TLector& in, TOrdenesArgs& a)
+void ParseProbarSmtp(TLectorArgs& in, TOrdenesArgs& a)
 {
     while (!in.AtEnd()) {
         const QString option = in.Take();
-        if (option == QLatin1String("--perfil")) a.Perfil = Id(in.Value(option), QStringLiteral("perfil"));
+        if (option == QLatin1String("--perfil")) a.Perfil = LeerId(in.Value(option), QStringLiteral("perfil"));
         else in.Unknown(option);
     }
     in.Missing(a.Perfil == 0, QStringLiteral("--perfil"));
 }
 
-void ParseEtiquetas(TLector& in, TOrdenesArgs& a)
+void ParseEtiquetas(TLectorArgs& in, TOrdenesArgs& a)
 {
     while (!in.AtEnd()) {
         const QString option = in.Take();
-        if (option == QLatin1String("--orden")) a.Id = Id(in.Value(option), QStringLiteral("número de orden"));
+        if (option == QLatin1String("--orden")) a.Id = LeerId(in.Value(option), QStringLiteral("número de orden"));
         else if (option == QLatin1String("--formato")) a.Formato = in.Value(option);
         else if (option == QLatin1String("--pdf")) a.Pdf = in.Value(option);
         else in.Unknown(option);
@@ -116,21 +81,9 @@ void ParseEtiquetas(TLector& in, TOrdenesArgs& a)
 
 }  // namespace
 
-QString OrdenesUsage()
-{
-    return QStringLiteral(
-        "  ordenes [--buscar TEXTO] [--obrador ID] [--xlsx FICHERO]\n"
-        "  orden ID\n"
-        "  anular-orden ID\n"
-        "  monitor [--obrador ID]\n"
-        "  enviar --perfil ID --para DIRECCIONES [--cc DIRECCIONES] --asunto TEXTO (--cuerpo TEXTO | --cuerpo-archivo FICHERO) FICHERO...\n"
-        "  probar-smtp --perfil ID\n"
-        "  etiquetas --orden ID [--formato a4|rollo] --pdf FICHERO\n");
-}
-
 bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArgs& a)
 {
-    TLector in(orden, args);
+    TLectorArgs in(orden, args);
     if (orden == QLatin1String("ordenes")) {
         a.Orden = TOrden::Ordenes;
         ParseLista(in, a, true);

@@ -26,4 +26,3 @@ struct TOrdenesArgs {
 // Reads `orden` and the arguments after it; false when `orden` is none of these orders.
 // Raises TUsageError for anything the interface does not allow.
 bool ParseOrdenesArgs(const QString& orden, const QStringList& args, TOrdenesArgs& a);
-QString OrdenesUsage();

@@ -14,7 +14,7 @@ void ComprobarSalidas(const TPlanificadorArgs& a)
     for (const QString& ruta : ArchivosDeSalida(a)) ComprobarRutaSalida(ruta);
 }
 
-void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui)
+void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanArgs& a, TConsoleInteraction& ui)
 {
     const bool informes = !a.Informe.isEmpty() || !a.Pdf.isEmpty();
     if (!a.Guardar && !informes) return;

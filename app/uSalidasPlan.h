@@ -2,6 +2,7 @@
 // What `plan` does after the plan is built: save it and write the production sheet, as text
 // and as PDF, through the same buttons and windows a person uses.
 
+struct TPlanArgs;
 struct TPlanificadorArgs;
 class TConsoleInteraction;
 class TfrmPlanificacionMasasProduccion;
@@ -12,4 +13,4 @@ class TfrmPlanificacionMasasProduccion;
 // saved plan behind a failed run; raises EArchivoSalida naming the path and the reason.
 void ComprobarSalidas(const TPlanificadorArgs& a);
 
-void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanificadorArgs& a, TConsoleInteraction& ui);
+void GuardarEInformarPlan(TfrmPlanificacionMasasProduccion& frm, const TPlanArgs& a, TConsoleInteraction& ui);

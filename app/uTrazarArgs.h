@@ -18,4 +18,3 @@ struct TTrazarArgs {
 // Reads `orden` and the arguments after it; false when `orden` is not `trazar`.
 // Raises TUsageError for anything the interface does not allow.
 bool ParseTrazarArgs(const QString& orden, const QStringList& args, TTrazarArgs& a);
-QString TrazarUsage();

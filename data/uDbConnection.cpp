@@ -5,6 +5,9 @@
 
 #include <errmsg.h>
 #include <QRegularExpression>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 #include <algorithm>
 #include <utility>
 
@@ -93,6 +96,78 @@ void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, con
     throw EngineError(code, sqlState, message);
 }
 
+void TDbConnection::CheckTransactionOpen()
+{
+    if (!FInTransaction || !FHandle || (FHandle->server_status & SERVER_STATUS_IN_TRANS)) return;
+    constexpr unsigned ErDeadlock = 1213;
+    throw EngineError(ErDeadlock, QStringLiteral("40001"),
+                      QStringLiteral("El servidor ha deshecho la transacción por un conflicto con otra sesión o con otro nodo "
+                                     "del clúster."));
+}
+
+void TDbConnection::RefuseWhileWaiting() const
+{
+    if (FWaitingForServer)
+        throw EDatabaseError(QStringLiteral("%1: la conexión está esperando la respuesta del servidor a otra operación; "
+                                            "vuelva a intentarlo cuando termine.").arg(Name));
+}
+
+void TDbConnection::WaitForServer(int status, const std::function<int(int ready)>& resume)
+{
+#ifndef _WIN32
+    FWaitingForServer = true;
+    QElapsedTimer waited;
+    waited.start();
+    bool announced = false;
+    QElapsedTimer timeoutClock;
+    qint64 timeoutMs = -1;   // the library's own time-out (read or write), while it asks for one
+    while (status != 0) {
+        if (!(status & MYSQL_WAIT_TIMEOUT)) {
+            timeoutMs = -1;
+        } else if (timeoutMs < 0) {
+            timeoutMs = FApi->mysql_get_timeout_value_ms(FHandle);
+            timeoutClock.start();
+        }
+        pollfd p{};
+        p.fd = FApi->mysql_get_socket(FHandle);
+        p.events = static_cast<short>((status & MYSQL_WAIT_READ ? POLLIN : 0) | (status & MYSQL_WAIT_WRITE ? POLLOUT : 0) |
+                                      (status & MYSQL_WAIT_EXCEPT ? POLLPRI : 0));
+        qint64 slice = WaitTickMs;
+        if (timeoutMs >= 0) slice = std::clamp<qint64>(timeoutMs - timeoutClock.elapsed(), 0, slice);
+        const int n = ::poll(&p, 1, static_cast<int>(slice));
+        int ready = 0;
+        if (n > 0) {
+            if (p.revents & POLLIN) ready |= MYSQL_WAIT_READ;
+            if (p.revents & POLLOUT) ready |= MYSQL_WAIT_WRITE;
+            if (p.revents & POLLPRI) ready |= MYSQL_WAIT_EXCEPT;
+            // A closed or failed socket: the library reads the error itself.
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) ready |= status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        } else if (n == 0 && timeoutMs >= 0 && timeoutClock.elapsed() >= timeoutMs) {
+            ready = MYSQL_WAIT_TIMEOUT;
+        }
+        if (ready) {
+            timeoutMs = -1;
+            status = resume(ready);
+            continue;
+        }
+        // The library is mid-call: whatever the listeners do, it must be resumed.
+        try {
+            if (!announced && waited.elapsed() >= WaitAnnouncedAfterMs) {
+                announced = true;
+                if (OnWait) OnWait(true);
+            }
+            if (announced && OnWaitTick) OnWaitTick();
+        } catch (...) {
+        }
+    }
+    FWaitingForServer = false;
+    if (announced && OnWait) OnWait(false);
+#else
+    Q_UNUSED(status);
+    Q_UNUSED(resume);
+#endif
+}
+
 QString TServerAddress::Text() const
 {
     const QString host = Host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(Host) : Host;
@@ -152,6 +227,7 @@ void TDbConnection::Open()
 
 void TDbConnection::Reopen()
 {
+    RefuseWhileWaiting();
     if (FInTransaction) throw EDatabaseError(QStringLiteral("%1: no se puede cambiar de conexión con una transacción activa").arg(Name));
     DropHandle();
     FLost = false;
@@ -205,6 +281,12 @@ void TDbConnection::OpenFrom(int firstIndex)
         FApi->mysql_options(h, MYSQL_OPT_RECONNECT, &off);
         FApi->mysql_options(h, MYSQL_REPORT_DATA_TRUNCATION, &on);
         if (IsTrue(Param(QStringLiteral("Compress")))) FApi->mysql_options(h, MYSQL_OPT_COMPRESS, nullptr);
+#ifndef _WIN32
+        // Ready for the non-blocking calls; the blocking ones work as before.
+        const bool nonBlocking = FApi->NonBlocking() && FApi->mysql_options(h, MYSQL_OPT_NONBLOCK, nullptr) == 0;
+#else
+        const bool nonBlocking = false;
+#endif
         const QByteArray host = server.Host.toUtf8();
         if (OnWait) OnWait(true);
         const bool connected = FApi->mysql_real_connect(h, host.isEmpty() ? nullptr : host.constData(), user.constData(),
@@ -219,6 +301,7 @@ void TDbConnection::OpenFrom(int firstIndex)
             continue;
         }
         FHandle = h;
+        FNonBlocking = nonBlocking;
         FCurrent = server;
         FServerIndex = index;
         ++FGeneration;
@@ -261,6 +344,7 @@ void TDbConnection::DropHandle()
 
 void TDbConnection::EnsureAlive()
 {
+    RefuseWhileWaiting();
     if (FInTransaction) return;
     if (!FLost) {
         if (!FHandle) return;   // not open: the statement says so
@@ -302,6 +386,7 @@ unsigned TDbConnection::SecondsParam(const QString& name, unsigned fallback) con
 
 void TDbConnection::Close()
 {
+    RefuseWhileWaiting();
     FLost = false;
     if (!FHandle) {
         FInTransaction = false;
@@ -326,10 +411,18 @@ void TDbConnection::ExecSQL(const QString& sql)
     EnsureAlive();
     MYSQL* h = Handle();
     const QByteArray bytes = sql.toUtf8();
-    if (FApi->mysql_real_query(h, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0)
+    const auto length = static_cast<unsigned long>(bytes.size());
+    const int rc = CallServer<int>([&] { return FApi->mysql_real_query(h, bytes.constData(), length); },
+                                   [&](int* r) { return FApi->mysql_real_query_start(r, h, bytes.constData(), length); },
+                                   [&](int* r, int ready) { return FApi->mysql_real_query_cont(r, h, ready); });
+    if (rc != 0)
         RaiseEngineError(FApi->mysql_errno(h), QString::fromLatin1(FApi->mysql_sqlstate(h)), QString::fromUtf8(FApi->mysql_error(h)));
     // A statement that returns rows here is drained so the connection stays usable.
-    if (MYSQL_RES* res = FApi->mysql_store_result(h)) FApi->mysql_free_result(res);
+    MYSQL_RES* res = CallServer<MYSQL_RES*>([&] { return FApi->mysql_store_result(h); },
+                                            [&](MYSQL_RES** r) { return FApi->mysql_store_result_start(r, h); },
+                                            [&](MYSQL_RES** r, int ready) { return FApi->mysql_store_result_cont(r, h, ready); });
+    if (res) FApi->mysql_free_result(res);
+    CheckTransactionOpen();
 }
 
 void TDbConnection::ExecScript(const QString& script)

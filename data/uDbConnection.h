@@ -78,8 +78,17 @@ public:
     // Told of every change of State (a status bar, for one).
     std::function<void(TConnectionState)> OnStateChange;
     // Told before and after connecting and checking the connection, which may wait for a
-    // server that does not answer (a busy cursor, a status message).
+    // server that does not answer (a busy cursor, a status message); and around a statement
+    // whose answer takes longer than WaitAnnouncedAfterMs.
     std::function<void(bool waiting)> OnWait;
+    // While a statement waits for the server past WaitAnnouncedAfterMs, called every
+    // WaitTickMs on the thread that runs it (a window keeps painting). The read time-out still
+    // ends the wait. Statements asked of this connection from inside it are refused.
+    std::function<void()> OnWaitTick;
+    static constexpr int WaitAnnouncedAfterMs = 300;
+    static constexpr int WaitTickMs = 40;
+    // True while a statement waits for the server with OnWaitTick.
+    bool WaitingForServer() const { return FWaitingForServer; }
     // Run after every connect and reconnect (session settings).
     QStringList SessionStatements;
     // Outside a transaction, a connection idle for this long is checked before the next
@@ -99,6 +108,13 @@ public:
     // Lets a service do once per transaction what holds until it ends (a row lock).
     bool FirstInTransaction(const QString& mark);
 
+    // Called after every statement that completed without an error. Inside a transaction the
+    // server must still report one open: a Galera node that rolls a transaction back for a
+    // conflict with another node can let the statement that was running end normally, and the
+    // statements after it would then each commit on their own. Raises the deadlock error
+    // (1213), so the caller runs the whole transaction again.
+    void CheckTransactionOpen();
+
     // Runs statements without parameters or results (session settings, scripts).
     void ExecSQL(const QString& sql);
     void ExecScript(const QString& script);
@@ -111,6 +127,18 @@ public:
     quint64 Generation() const { return FGeneration; }
     bool TinyIntAsBoolean() const;
     [[noreturn]] void RaiseEngineError(unsigned code, const QString& sqlState, const QString& message);
+    // One call of the client library that may wait for the server. With OnWaitTick and a
+    // library that has the non-blocking calls, `start` begins it and `resume` goes on once the
+    // socket is ready (both give the library's wait flags, 0 when done) while the ticks run;
+    // otherwise `blocking` runs. R is the call's own result.
+    template <typename R, typename Blocking, typename Start, typename Resume>
+    R CallServer(Blocking blocking, Start start, Resume resume)
+    {
+        if (!OnWaitTick || !FNonBlocking) return blocking();
+        R result{};
+        WaitForServer(start(&result), [&](int ready) { return resume(&result, ready); });
+        return result;
+    }
     void Register(TDbQuery* q) { FQueries.insert(q); }
     void Unregister(TDbQuery* q) { FQueries.erase(q); }
 
@@ -125,10 +153,14 @@ private:
     QElapsedTimer FIdle;
     quint64 FGeneration = 0;
     bool FInTransaction = false;
+    bool FNonBlocking = false;   // the handle was opened for the non-blocking calls
+    bool FWaitingForServer = false;
     QStringList FTransactionMarks;
     std::set<TDbQuery*> FQueries;
 
     void EndTransaction(bool commit);
+    void WaitForServer(int status, const std::function<int(int ready)>& resume);
+    void RefuseWhileWaiting() const;
     void OpenFrom(int firstIndex);
     void DropHandle();
     void SetState(TConnectionState state);

@@ -188,6 +188,14 @@ TParam& TDbQuery::ParamByName(const QString& name)
     return *p;
 }
 
+int TDbQuery::StoreResult()
+{
+    const TMariaDbApi& api = FConnection->Api();
+    return FConnection->CallServer<int>([&] { return api.mysql_stmt_store_result(FStmt); },
+                                        [&](int* r) { return api.mysql_stmt_store_result_start(r, FStmt); },
+                                        [&](int* r, int ready) { return api.mysql_stmt_store_result_cont(r, FStmt, ready); });
+}
+
 void TDbQuery::RaiseStatementError()
 {
     const TMariaDbApi& api = FConnection->Api();
@@ -209,7 +217,12 @@ void TDbQuery::Prepare()
     MYSQL_STMT* stmt = api.mysql_stmt_init(h);
     if (!stmt) FConnection->RaiseEngineError(api.mysql_errno(h), QString::fromLatin1(api.mysql_sqlstate(h)), QString::fromUtf8(api.mysql_error(h)));
     const QByteArray text = FPreparedText.toUtf8();
-    if (api.mysql_stmt_prepare(stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+    const auto length = static_cast<unsigned long>(text.size());
+    const int prepared =
+        FConnection->CallServer<int>([&] { return api.mysql_stmt_prepare(stmt, text.constData(), length); },
+                                     [&](int* r) { return api.mysql_stmt_prepare_start(r, stmt, text.constData(), length); },
+                                     [&](int* r, int ready) { return api.mysql_stmt_prepare_cont(r, stmt, ready); });
+    if (prepared != 0) {
         const unsigned code = api.mysql_stmt_errno(stmt);
         const QString state = QString::fromLatin1(api.mysql_stmt_sqlstate(stmt));
         const QString message = QString::fromUtf8(api.mysql_stmt_error(stmt));
@@ -292,7 +305,10 @@ void TDbQuery::Execute()
         }
     }
     if (n > 0 && api.mysql_stmt_bind_param(FStmt, binds.data())) RaiseStatementError();
-    if (api.mysql_stmt_execute(FStmt) != 0) RaiseStatementError();
+    const int executed = FConnection->CallServer<int>([&] { return api.mysql_stmt_execute(FStmt); },
+                                                      [&](int* r) { return api.mysql_stmt_execute_start(r, FStmt); },
+                                                      [&](int* r, int ready) { return api.mysql_stmt_execute_cont(r, FStmt, ready); });
+    if (executed != 0) RaiseStatementError();
     FRowsAffected = static_cast<qint64>(api.mysql_stmt_affected_rows(FStmt));
 }
 
@@ -301,7 +317,7 @@ TQueryResult TDbQuery::ReadRows()
     const TMariaDbApi& api = FConnection->Api();
     my_bool updateMaxLength = 1;
     api.mysql_stmt_attr_set(FStmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-    if (api.mysql_stmt_store_result(FStmt) != 0) RaiseStatementError();
+    if (StoreResult() != 0) RaiseStatementError();
 
     MYSQL_RES* meta = api.mysql_stmt_result_metadata(FStmt);
     struct TMetaGuard {
@@ -406,7 +422,9 @@ TQueryResult TDbQuery::Fetch()
     Execute();
     if (FConnection->Api().mysql_stmt_field_count(FStmt) == 0)
         throw EDatabaseError(QStringLiteral("%1: la sentencia no devuelve filas").arg(Name));
-    return ReadRows();
+    TQueryResult result = ReadRows();
+    FConnection->CheckTransactionOpen();
+    return result;
 }
 
 void TDbQuery::Open()
@@ -430,7 +448,8 @@ void TDbQuery::ExecSQL()
     Execute();
     const TMariaDbApi& api = FConnection->Api();
     if (api.mysql_stmt_field_count(FStmt) > 0) {
-        if (api.mysql_stmt_store_result(FStmt) != 0) RaiseStatementError();
+        if (StoreResult() != 0) RaiseStatementError();
         api.mysql_stmt_free_result(FStmt);
     }
+    FConnection->CheckTransactionOpen();
 }

@@ -90,6 +90,7 @@ public:
 private:
     void Execute();
     TQueryResult ReadRows();
+    int StoreResult();   // reads the result set whole (mysql_stmt_store_result)
     [[noreturn]] void RaiseStatementError();
 
     TDbConnection* FConnection = nullptr;

@@ -45,6 +45,18 @@ TMariaDbApi LoadFrom(const QString& file)
         throw EDatabaseError(QStringLiteral("La biblioteca cliente '%1' no exporta %2").arg(file, QStringLiteral(#name)));
     PASTELERIAS_MYSQL_FUNCTIONS(PASTELERIAS_RESOLVE)
 #undef PASTELERIAS_RESOLVE
+    TMariaDbApi nonBlocking;
+    bool all = true;
+#define PASTELERIAS_RESOLVE_OPTIONAL(name)                                                   \
+    nonBlocking.name = reinterpret_cast<decltype(nonBlocking.name)>(Symbol(lib, #name));    \
+    all = all && nonBlocking.name;
+    PASTELERIAS_MYSQL_NONBLOCKING_FUNCTIONS(PASTELERIAS_RESOLVE_OPTIONAL)
+#undef PASTELERIAS_RESOLVE_OPTIONAL
+    if (all) {
+#define PASTELERIAS_TAKE(name) api.name = nonBlocking.name;
+        PASTELERIAS_MYSQL_NONBLOCKING_FUNCTIONS(PASTELERIAS_TAKE)
+#undef PASTELERIAS_TAKE
+    }
     api.LoadedFrom = file;
     return api;
 }

@@ -20,9 +20,20 @@ struct TMariaDbApi {
     X(mysql_fetch_fields) X(mysql_num_fields) X(mysql_affected_rows) X(mysql_ping) \
     X(mysql_thread_id)
 
+// The non-blocking calls (MariaDB Connector/C): a statement that waits for the server lets
+// its caller go on (a window keeps painting). Optional: a library without them blocks.
+#define PASTELERIAS_MYSQL_NONBLOCKING_FUNCTIONS(X) \
+    X(mysql_real_query_start) X(mysql_real_query_cont) X(mysql_store_result_start) \
+    X(mysql_store_result_cont) X(mysql_stmt_prepare_start) X(mysql_stmt_prepare_cont) \
+    X(mysql_stmt_execute_start) X(mysql_stmt_execute_cont) X(mysql_stmt_store_result_start) \
+    X(mysql_stmt_store_result_cont) X(mysql_get_socket) X(mysql_get_timeout_value_ms)
+
 #define PASTELERIAS_DECLARE(name) decltype(&::name) name = nullptr;
     PASTELERIAS_MYSQL_FUNCTIONS(PASTELERIAS_DECLARE)
+    PASTELERIAS_MYSQL_NONBLOCKING_FUNCTIONS(PASTELERIAS_DECLARE)
 #undef PASTELERIAS_DECLARE
+
+    bool NonBlocking() const { return mysql_get_timeout_value_ms != nullptr; }   // resolved all or none
 
     QString LoadedFrom;   // the file the library was loaded from
 };

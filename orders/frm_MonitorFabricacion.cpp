@@ -221,6 +221,8 @@ void TfrmMonitorFabricacion::tmrAutoRefreshTimer()
         if (chkAutoRefresh->isChecked() && !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
             tmrAutoRefresh->start(IntervaloRefresco);
     });
+    // Another screen's statement is waiting for the server on this connection: the next tick.
+    if (qryMonitor->Connection() && qryMonitor->Connection()->WaitingForServer()) return;
     RunHandler([this] { RefrescarMonitor(); });
 }
 

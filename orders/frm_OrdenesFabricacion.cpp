@@ -7,6 +7,7 @@
 #include "uAppTheme.h"
 #include "uConsultaSegundoPlano.h"
 #include "uDataSetGrid.h"
+#include "uDbConnection.h"
 #include "uDbErrorHandler.h"
 #include "uDbQuery.h"
 #include "uExceptions.h"
@@ -161,6 +162,7 @@ void TfrmOrdenesFabricacion::btnRefreshClick()
 {
     if (!FQryMain) return;
     // Rows asked for now replace those of a typed search still running.
+    ++FPeticionLista;
     if (FBusqueda) FBusqueda->Abandonar();
     FQryMain->Close();
     PrepararLista(*FQryMain, FiltroActual());
@@ -178,11 +180,25 @@ void TfrmOrdenesFabricacion::SearchTimerTimer()
     }
     if (!FBusqueda) FBusqueda = std::make_unique<TConsultaSegundoPlano>(*dmgMain->dbConn);
     const TFiltroLista filtro = FiltroActual();
+    const quint64 peticion = ++FPeticionLista;
     FBusqueda->Ejecutar([filtro](TDbQuery& q) { PrepararLista(q, filtro); },
-                        [this, filtro](TQueryResult filas) {
-                            RunHandler([&] { MostrarFilas(filtro, std::move(filas)); });
+                        [this, filtro, peticion](TQueryResult filas) {
+                            RecibirFilas(peticion, filtro, std::make_shared<TQueryResult>(std::move(filas)));
                         },
                         [](std::exception_ptr error) { RunHandler([&] { std::rethrow_exception(error); }); });
+}
+
+void TfrmOrdenesFabricacion::RecibirFilas(quint64 APeticion, const TFiltroLista& AFiltro, std::shared_ptr<TQueryResult> AFilas)
+{
+    if (APeticion != FPeticionLista) return;   // the list was refreshed since
+    if (dmgMain->dbConn->WaitingForServer()) {
+        // The rows arrived while another statement of this window waits for the server: they
+        // are shown once it has its answer, the preview's statement needs the connection.
+        QTimer::singleShot(TDbConnection::WaitTickMs, this,
+                           [this, APeticion, AFiltro, AFilas] { RecibirFilas(APeticion, AFiltro, AFilas); });
+        return;
+    }
+    RunHandler([&] { MostrarFilas(AFiltro, std::move(*AFilas)); });
 }
 
 bool TfrmOrdenesFabricacion::BuscandoEnSegundoPlano() const { return FBusqueda && FBusqueda->Ocupada(); }

@@ -74,7 +74,10 @@ private:
     // The grid and the preview after the list's rows arrived.
     void ListaAbierta();
     void MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas);
+    // A typed search's rows, shown unless the list was asked for again since (APeticion).
+    void RecibirFilas(quint64 APeticion, const TFiltroLista& AFiltro, std::shared_ptr<TQueryResult> AFilas);
     std::unique_ptr<TConsultaSegundoPlano> FBusqueda;
+    quint64 FPeticionLista = 0;   // every opening of the list asked for, typed or not
     // Rows no longer shown, freed a slice at a time between paints.
     void LiberarPocoAPoco(std::vector<QVariantList> AFilas);
     std::vector<QVariantList> FPorLiberar;

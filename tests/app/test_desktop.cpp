@@ -617,6 +617,47 @@ TEST_F(DesktopTest, TheStatusBarTellsTheConnectionsState)
     EXPECT_TRUE(ui->Requests().isEmpty()) << "the check itself shows nothing";
 }
 
+// A statement the server is slow to answer: the window keeps painting and says the program
+// is waiting (busy cursor, status message); a window close waits until the answer has come.
+TEST_F(DesktopTest, AStatementTheServerIsSlowToAnswerKeepsTheWindowPaintingAndSaysItIsWaiting)
+{
+    TfrmPrincipal& principal = OpenMain();
+    int pintadasEsperando = 0;
+    struct TContador : QObject {
+        std::function<void()> AlPintar;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) AlPintar();
+            return false;
+        }
+    } contador;
+    contador.AlPintar = [&] { pintadasEsperando += dm->dbConn->WaitingForServer() ? 1 : 0; };
+    // The status bar's own labels give way to its message while the program waits.
+    principal.lblBienvenida->installEventFilter(&contador);
+
+    int ocupado = 0;
+    QString mensaje;
+    bool visibleTrasCerrar = false;
+    QTimer::singleShot(TDbConnection::WaitAnnouncedAfterMs + 300, &principal, [&] {
+        ocupado = ui->BusyDepth();
+        mensaje = principal.statusBar()->currentMessage();
+        Screenshot(&principal, QStringLiteral("principal-esperando-servidor"));
+        principal.lblBienvenida->update();
+        principal.close();
+        visibleTrasCerrar = principal.isVisible();
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SLEEP(1.5) + 7")).toInt(), 7);
+    Settle();
+
+    EXPECT_EQ(ocupado, 1) << "a busy cursor while waiting";
+    EXPECT_EQ(mensaje, QStringLiteral("Esperando respuesta del servidor de base de datos…"));
+    EXPECT_GT(pintadasEsperando, 0) << "the window painted while the statement waited";
+    EXPECT_TRUE(visibleTrasCerrar) << "no window closes under a waiting statement";
+    EXPECT_EQ(ui->BusyDepth(), 0);
+    EXPECT_TRUE(principal.statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(principal.close()) << "closes once the answer has come";
+}
+
 // New settings are tried when saved and, when they connect, used at once by the running
 // program; values that do not connect keep the dialog open with the reason in Spanish.
 TEST_F(ConnectionTest, NewSettingsApplyAtOnceAfterTheyConnect)

@@ -97,8 +97,9 @@ TEST_F(ClusterTest, BatchGenerationAndPlanSaveOnTwoNodesAtOnceNumberEveryBatchOn
         const bool generada = Finished(generar, round);
         if (Finished(plan, round)) ++planes;
         const bool generada2 = Finished(generar2, round);
-        if (!generada && !generada2) {
-            // Both lost to the plan: the deficits are still there, and booked now, alone.
+        if (!generada || !generada2) {
+            // A run that lost (to the plan, or to the other run three times) may leave a
+            // recipe's deficit unbooked: booked now, alone, so every round books its own.
             TRun again{QStringLiteral("generar-lotes (otra vez)"), {}};
             Start(again, 1 + round % 3, GenerarLotes);
             EXPECT_TRUE(Finished(again, round)) << "alone it succeeds";
@@ -112,7 +113,11 @@ TEST_F(ClusterTest, BatchGenerationAndPlanSaveOnTwoNodesAtOnceNumberEveryBatchOn
     // Rows share a correlative only as one mass of one plan: its base dough and its flavours.
     EXPECT_EQ(Synced(QStringLiteral("SELECT COUNT(*) FROM (SELECT codigo FROM ge_lotes GROUP BY codigo HAVING COUNT(*) > 1 "
                                     "AND NOT (SUM(id_receta = 5) = 1 AND SUM(id_receta IN (10, 11)) = COUNT(*) - 1)) d")).toInt(), 0)
-        << "no correlative handed to two transactions";
+        << "no correlative handed to two transactions: "
+        << Synced(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', id, codigo, codigo_antiguo, id_receta, observaciones) "
+                                 "SEPARATOR ' | ') FROM ge_lotes WHERE codigo IN (SELECT codigo FROM ge_lotes GROUP BY codigo "
+                                 "HAVING COUNT(*) > 1 AND NOT (SUM(id_receta = 5) = 1 AND SUM(id_receta IN (10, 11)) = COUNT(*) - 1))"))
+               .toString().toStdString();
     EXPECT_EQ(Synced(QStringLiteral("SELECT COUNT(*) FROM ge_pedidos_lineas pl LEFT JOIN (SELECT id_articulo, "
                                     "SUM(cantidad_unidades) AS total FROM ge_stock_envasado WHERE estado_fabricacion = 'PENDIENTE' "
                                     "GROUP BY id_articulo) s ON s.id_articulo = pl.id_articulo "

@@ -1,8 +1,10 @@
 #include "DbFixture.h"
 #include "TempDir.h"
 #include "uExceptions.h"
+#include "uTransaccion.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,90 @@ TEST_F(ConnectionTest, CompressionFollowsTheSetting)
         dm->Connect();
         EXPECT_EQ(compresion(), QString::fromLatin1(esperada)) << valor;
     }
+}
+
+// A Galera node can roll a transaction back for a conflict with another node and still let
+// the running statement end normally. The statements after it must not each commit alone:
+// the whole transaction runs again. Here the server ends it with a plain ROLLBACK.
+TEST_F(ConnectionTest, ATransactionTheServerEndedUnderItRunsAgainInsteadOfCommittingPieceByPiece)
+{
+    int intentos = 0;
+    EXPECT_TRUE(EnTransaccion(*dm->dbConn, [&] {
+        ++intentos;
+        Exec(QStringLiteral("INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Uno')"));
+        if (intentos == 1) dm->dbConn->ExecSQL(QStringLiteral("ROLLBACK"));
+        Exec(QStringLiteral("INSERT INTO ge_obradores (id, nombre) VALUES (2, 'Dos')"));
+        return true;
+    }));
+    EXPECT_EQ(intentos, 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM ge_obradores")).toString(), QStringLiteral("1,2"));
+}
+
+// A statement whose answer is slow to come lets its caller go on (a window keeps painting),
+// says so once before and once after, and refuses statements asked from inside the wait.
+TEST_F(ConnectionTest, AStatementWaitingForTheServerLetsItsCallerGoOnAndRefusesStatementsFromInsideTheWait)
+{
+    TDbConnection& conn = *dm->dbConn;
+    std::vector<bool> avisos;
+    int ticks = 0;
+    QString rechazo;
+    conn.OnWait = [&](bool esperando) { avisos.push_back(esperando); };
+    conn.OnWaitTick = [&] {
+        ++ticks;
+        EXPECT_TRUE(conn.WaitingForServer());
+        if (!rechazo.isEmpty()) return;
+        try {
+            Scalar(QStringLiteral("SELECT 1"));
+        } catch (const EDatabaseError& e) {
+            rechazo = e.Message();
+        }
+    };
+    const auto olvidar = qScopeGuard([&] {
+        conn.OnWait = nullptr;
+        conn.OnWaitTick = nullptr;
+    });
+
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 1 + 1")).toInt(), 2);
+    avisos.clear();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SLEEP(1) + 3")).toInt(), 3) << "the answer arrives whole";
+    EXPECT_EQ(avisos, (std::vector<bool>{true, false}));
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("esperando la respuesta del servidor"))) << rechazo.toStdString();
+    EXPECT_FALSE(conn.WaitingForServer());
+
+    // Errors, transactions and the next statements go on as before.
+    try {
+        Exec(QStringLiteral("SELECT * FROM no_existe"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDbEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1146);
+    }
+    {
+        TDbTransaction tx(conn);
+        Exec(QStringLiteral("INSERT INTO ge_obradores (id, nombre) VALUES (1, 'Uno')"));
+        tx.Commit();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT nombre FROM ge_obradores WHERE id = 1")).toString(), QStringLiteral("Uno"));
+}
+
+// The read time-out still ends a wait that lets its caller go on, and the next statement
+// finds the connection made again.
+TEST_F(ConnectionTest, TheReadTimeOutStillEndsAWaitThatLetsItsCallerGoOn)
+{
+    TDbConnection& conn = *dm->dbConn;
+    conn.SetParam(QStringLiteral("ReadTimeout"), QStringLiteral("1"));
+    conn.Reopen();
+    int ticks = 0;
+    conn.OnWaitTick = [&] { ++ticks; };
+    const auto olvidar = qScopeGuard([&] { conn.OnWaitTick = nullptr; });
+    try {
+        Scalar(QStringLiteral("SELECT SLEEP(5)"));
+        ADD_FAILURE() << "the server answered within the time-out";
+    } catch (const EDbEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), 2013) << e.Message().toStdString();
+    }
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 5")).toInt(), 5);
 }
 
 TEST(ConnectFailure, UnreachableServerGivesTheConnectionErrorAndStaysClosed)
