@@ -99,8 +99,7 @@ void TDbConnection::RaiseEngineError(unsigned code, const QString& sqlState, con
 void TDbConnection::CheckTransactionOpen()
 {
     if (!FInTransaction || !FHandle || (FHandle->server_status & SERVER_STATUS_IN_TRANS)) return;
-    constexpr unsigned ErDeadlock = 1213;
-    throw EngineError(ErDeadlock, QStringLiteral("40001"),
+    throw EngineError(static_cast<unsigned>(ErDeadlock), QStringLiteral("40001"),
                       QStringLiteral("El servidor ha deshecho la transacción por un conflicto con otra sesión o con otro nodo "
                                      "del clúster."));
 }

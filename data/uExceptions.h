@@ -44,6 +44,12 @@ struct TDbErrorEntry {
     QString Message;
 };
 
+// The server's error numbers for a transaction that lost to another one: a deadlock (also a
+// failed Galera certification, or a transaction the server ended under its owner) and a lock
+// wait that timed out. Either way the whole transaction may run again.
+constexpr int ErDeadlock = 1213;
+constexpr int ErLockWaitTimeout = 1205;
+
 // Errors reported by the server (or the client library talking to it).
 class EDbEngineError : public EDatabaseError {
 public:

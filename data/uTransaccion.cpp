@@ -2,13 +2,6 @@
 #include "uDbConnection.h"
 #include "uExceptions.h"
 
-namespace {
-
-constexpr int ErDeadlock = 1213;          // also a Galera certification failure
-constexpr int ErLockWaitTimeout = 1205;
-
-}  // namespace
-
 bool EsConflictoDeConcurrencia(const std::exception& AError)
 {
     const auto* engine = dynamic_cast<const EDbEngineError*>(&AError);

@@ -81,7 +81,7 @@ TDbErrorType PrimaryType(const QString& state, int code, const QString& low)
     if (state == QLatin1String("23503") || OneOf(code, {23503, 1215, 1216, 1217, 1451, 1452})) return detForeignKey;
     if (state == QLatin1String("23502") || OneOf(code, {23502, 1048, 1364})) return detNotNull;
     if (state == QLatin1String("22001") || OneOf(code, {22001, 1265, 1406})) return detDataTruncation;
-    if (OneOf(state, {"40001", "40P01"}) || code == 1213 || ContainsAny(low, {"deadlock", "bloqueo"})) return detDeadlock;
+    if (OneOf(state, {"40001", "40P01"}) || code == ErDeadlock || ContainsAny(low, {"deadlock", "bloqueo"})) return detDeadlock;
     if (state == QLatin1String("42501") || OneOf(code, {1044, 1045, 1142, 1143}) ||
         ContainsAny(low, {"permission", "privilege", "acceso denegado"}))
         return detPermissionDenied;
