@@ -146,11 +146,26 @@ void PrintGrid(const QTableView& grid)
     }
 }
 
+namespace {
+
+// One line of a tree: two blanks per level above it.
+void PrintTreeLine(int level, const QString& text) { Out(QString(2 * level, QLatin1Char(' ')) + TableCell(text)); }
+
+void PrintTreeFrom(const TNodoArbol& node, int level)
+{
+    PrintTreeLine(level, node.Texto);
+    for (const TNodoArbol& child : node.Hijos) PrintTreeFrom(child, level + 1);
+}
+
+}  // namespace
+
 void PrintTreeNodes(QTreeWidget* tree)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         int level = 0;
         for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        Out(QString(2 * level, QLatin1Char(' ')) + TableCell((*it)->text(0)));
+        PrintTreeLine(level, (*it)->text(0));
     }
 }
+
+void PrintTree(const TNodoArbol& root) { PrintTreeFrom(root, 0); }

@@ -2,6 +2,7 @@
 // What the batch command line shows: lines on standard output and error, the screens'
 // messages and dialogs answered on the console, tables for scripts.
 
+#include "uOrdenesConsultas.h"
 #include "uUserInteraction.h"
 
 #include <QString>
@@ -70,3 +71,5 @@ QString ScriptText(const QVariant& v);
 void PrintGrid(const QTableView& grid);
 // One line per node, two blanks of indent per level below the top; texts escaped as TableCell does.
 void PrintTreeNodes(QTreeWidget* tree);
+// The same lines for a tree not put into a view.
+void PrintTree(const TNodoArbol& root);

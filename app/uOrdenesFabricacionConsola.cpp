@@ -7,6 +7,7 @@
 #include "uConsola.h"
 #include "uDbQuery.h"
 #include "uExceptions.h"
+#include "uOrdenesConsultas.h"
 #include "uPlanificadorArgs.h"
 
 #include <QLabel>
@@ -65,6 +66,16 @@ void SeleccionarOrden(TfrmOrdenesFabricacion& frm, int id, const TPlanificadorAr
     if (!frm.FQryMain->Locate(QStringLiteral("id"), id)) throw Exception(MotivoOrdenNoListada(id, a));
 }
 
+// The list's workshop filter offers the active workshops only.
+void ComprobarObradorActivo(int id)
+{
+    TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryObrador"));
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM ge_obradores WHERE id = :id AND activo = 1"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+    q.Open();
+    if (q.FieldByName(QStringLiteral("n")).AsInteger() == 0) throw Exception(QStringLiteral("No hay obrador con id %1").arg(id));
+}
+
 bool ExisteOrden(int id)
 {
     TDbQuery q(dmgMain->dbConn.get(), QStringLiteral("qryOrden"));
@@ -98,10 +109,17 @@ int RunListaOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 
 int RunArbolOrden(const TPlanificadorArgs& a)
 {
-    TfrmOrdenesFabricacion frm(nullptr);
-    AbrirLista(frm, a, a.Ordenes.Id);
-    SeleccionarOrden(frm, a.Ordenes.Id, a);   // the list holds that order alone: its tree is shown
-    PrintTreeNodes(frm.tvListPreview);
+    // The preview the list narrowed to the order shows, read without building the list's window.
+    TFiltroOrdenes filtro;
+    filtro.Busqueda = a.Ordenes.Buscar.trimmed();
+    filtro.Orden = a.Ordenes.Id;
+    if (const std::optional<int> obrador = Obrador(a)) {
+        ComprobarObradorActivo(*obrador);
+        filtro.Obrador = *obrador;
+    }
+    const std::optional<TNodoArbol> arbol = ArbolOrdenListada(*dmgMain->dbConn, filtro);
+    if (!arbol) throw Exception(MotivoOrdenNoListada(a.Ordenes.Id, a));
+    PrintTree(*arbol);
     return 0;
 }
 

@@ -1,19 +1,18 @@
-// Times `planificador orden ID` in one process beyond start-up, connecting and building the
-// list's window: the orders list opened on the one order, which shows its preview tree, as the
-// command does; best of N runs.
+// Times `planificador orden ID` in one process beyond start-up and connecting: the list's
+// statement narrowed to the one order and its preview tree, as the command reads them; best of
+// N runs.
 //
 //   bench_orden ID [RUNS]
 //
 // Prints: seconds
 
 #include "dmg_Main.h"
-#include "frm_OrdenesFabricacion.h"
 #include "uExceptions.h"
 #include "uHeadless.h"
+#include "uOrdenesConsultas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +35,14 @@ int main(int argc, char** argv)
         double best = std::numeric_limits<double>::max();
         int nodes = 0;
         for (int run = 0; run < runs; ++run) {
-            TfrmOrdenesFabricacion frm(nullptr);   // building the window is start-up, whatever the list
-            frm.FSoloOrdenId = id;
+            TFiltroOrdenes filtro;
+            filtro.Orden = id;
             QElapsedTimer t;
             t.start();
-            frm.FormShow();
-            if (frm.FQryMain->IsEmpty() || frm.FQryMain->FieldByName(QStringLiteral("id")).AsInteger() != id)
-                throw Exception(QStringLiteral("no order %1").arg(id));
-            nodes += frm.tvListPreview->topLevelItemCount();
+            const std::optional<TNodoArbol> arbol = ArbolOrdenListada(*dmgMain->dbConn, filtro);
             best = std::min(best, t.nsecsElapsed() / 1e9);
+            if (!arbol) throw Exception(QStringLiteral("no order %1").arg(id));
+            nodes += static_cast<int>(arbol->Hijos.size());
         }
         std::printf("%.6f\n", best);
         return nodes > 0 ? 0 : 1;

@@ -114,6 +114,15 @@ QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrd
     return sql;
 }
 
+void PrepararListaOrdenes(TDbQuery& AQuery, const TFiltroOrdenes& AFiltro)
+{
+    AQuery.SetSQL(SqlListaOrdenes(AFiltro.Obrador > 0, AFiltro.Busqueda, AFiltro.Orden > 0));
+    if (AFiltro.Obrador > 0) AQuery.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(AFiltro.Obrador);
+    if (AFiltro.Orden > 0) AQuery.ParamByName(QStringLiteral("orden_id")).SetAsInteger(AFiltro.Orden);
+    if (!AFiltro.Busqueda.isEmpty())
+        AQuery.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + AFiltro.Busqueda + QLatin1Char('%'));
+}
+
 QString SqlMonitor(bool AConObrador)
 {
     QString sql = QStringLiteral("SELECT e.id, e.fecha, o.nombre AS obrador_nombre, ") + SqlColumnasOrden() +
@@ -166,6 +175,16 @@ TNodoArbol ArbolOrden(TDbConnection& AConn, const QString& AElaboracionId, const
                               {}});
     if (raiz.Hijos.empty()) raiz.Hijos.push_back({QStringLiteral("ℹ️ Sin artículos o repartos definidos"), {}});
     return raiz;
+}
+
+std::optional<TNodoArbol> ArbolOrdenListada(TDbConnection& AConn, const TFiltroOrdenes& AFiltro)
+{
+    TDbQuery q(&AConn, QStringLiteral("qryOrdenListada"));
+    PrepararListaOrdenes(q, AFiltro);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return ArbolOrden(AConn, q.FieldByName(QStringLiteral("id")).AsString(), q.FieldByName(QStringLiteral("receta_nombre")).AsString(),
+                      q.FieldByName(QStringLiteral("numero_masas")).AsString(), q.FieldByName(QStringLiteral("id_receta")).AsInteger());
 }
 
 namespace {

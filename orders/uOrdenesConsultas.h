@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <optional>
 #include <vector>
 
 class TDbConnection;
+class TDbQuery;
 class QTreeWidget;
 
 // The state of an order, derived from its two times.
@@ -17,6 +19,16 @@ QString SqlEstadoOrden();
 // when asked for (parameters :obrador_id, :search and :orden_id). ABusqueda is the text searched
 // for (blank: no search); the statement is shaped for it, :search still carries it.
 QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrden = false);
+
+// What the orders list shows: workshop (0: every one), searched text (trimmed; blank: no
+// search), the one order (0: all).
+struct TFiltroOrdenes {
+    int Obrador = 0;
+    QString Busqueda;
+    int Orden = 0;
+};
+// Puts the list's statement for a filter, with its parameters, into a query.
+void PrepararListaOrdenes(TDbQuery& AQuery, const TFiltroOrdenes& AFiltro);
 
 // Whether a searched text could be part of a number written out (it holds no letter).
 bool BusquedaPuedeSerNumero(const QString& ABusqueda);
@@ -37,6 +49,9 @@ struct TNodoArbol {
 // active articles, else a note that there is nothing.
 TNodoArbol ArbolOrden(TDbConnection& AConn, const QString& AElaboracionId, const QString& ARecetaNombre,
                       const QString& ANumeroMasas, int ARecetaId);
+// The preview of the order the filter names (`Orden` > 0) as the list narrowed to it shows it,
+// read without the list's window; none when the list leaves the order out.
+std::optional<TNodoArbol> ArbolOrdenListada(TDbConnection& AConn, const TFiltroOrdenes& AFiltro);
 // Puts a tree into a tree view (cleared first) and expands it.
 void MostrarArbol(QTreeWidget* ATree, const TNodoArbol& ARaiz);
 

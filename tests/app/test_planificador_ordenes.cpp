@@ -216,6 +216,10 @@ TEST_F(PlanificadorOrdenesTest, OrdenPrintsThePreviewTree)
     EXPECT_EQ(otroObrador.ExitCode, 1);
     EXPECT_EQ(otroObrador.Err,
               QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
+    const TProgramRun sinObrador = Run({"--obrador", "99", "orden", "1"});
+    EXPECT_EQ(sinObrador.ExitCode, 1);
+    EXPECT_EQ(sinObrador.Err, QStringLiteral("ERROR: No hay obrador con id 99\n"));
+    EXPECT_EQ(Run({"--obrador", "1", "orden", "1"}).Out, conRepartos.Out);
     EXPECT_EQ(Run({"--obrador", "2", "anular-orden", "1"}).Err,
               QStringLiteral("ERROR: La orden de fabricación 1 pertenece a otro obrador (Obrador Norte), no al obrador 2\n"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ob_elaboraciones WHERE id = 1")), 1);
