@@ -109,15 +109,13 @@ int RunListaOrdenes(const TPlanificadorArgs& a, TConsoleInteraction& ui)
 
 int RunArbolOrden(const TPlanificadorArgs& a)
 {
-    // The preview the list narrowed to the order shows, read without building the list's window.
-    TFiltroOrdenes filtro;
-    filtro.Busqueda = a.Ordenes.Buscar.trimmed();
-    filtro.Orden = a.Ordenes.Id;
-    if (const std::optional<int> obrador = Obrador(a)) {
-        ComprobarObradorActivo(*obrador);
-        filtro.Obrador = *obrador;
+    // The preview the list shows for the order, read without the list or its window.
+    int obrador = 0;
+    if (const std::optional<int> pedido = Obrador(a)) {
+        ComprobarObradorActivo(*pedido);
+        obrador = *pedido;
     }
-    const std::optional<TNodoArbol> arbol = ArbolOrdenListada(*dmgMain->dbConn, filtro);
+    const std::optional<TNodoArbol> arbol = ArbolOrdenSola(*dmgMain->dbConn, a.Ordenes.Id, obrador);
     if (!arbol) throw Exception(MotivoOrdenNoListada(a.Ordenes.Id, a));
     PrintTree(*arbol);
     return 0;

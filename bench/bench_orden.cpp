@@ -1,6 +1,5 @@
-// Times `planificador orden ID` in one process beyond start-up and connecting: the list's
-// statement narrowed to the one order and its preview tree, as the command reads them; best of
-// N runs.
+// Times `planificador orden ID` in one process beyond start-up and connecting: the order and its
+// preview tree, as the command reads them; best of N runs.
 //
 //   bench_orden ID [RUNS]
 //
@@ -35,11 +34,9 @@ int main(int argc, char** argv)
         double best = std::numeric_limits<double>::max();
         int nodes = 0;
         for (int run = 0; run < runs; ++run) {
-            TFiltroOrdenes filtro;
-            filtro.Orden = id;
             QElapsedTimer t;
             t.start();
-            const std::optional<TNodoArbol> arbol = ArbolOrdenListada(*dmgMain->dbConn, filtro);
+            const std::optional<TNodoArbol> arbol = ArbolOrdenSola(*dmgMain->dbConn, id);
             best = std::min(best, t.nsecsElapsed() / 1e9);
             if (!arbol) throw Exception(QStringLiteral("no order %1").arg(id));
             nodes += static_cast<int>(arbol->Hijos.size());

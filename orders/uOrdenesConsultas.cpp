@@ -177,10 +177,14 @@ TNodoArbol ArbolOrden(TDbConnection& AConn, const QString& AElaboracionId, const
     return raiz;
 }
 
-std::optional<TNodoArbol> ArbolOrdenListada(TDbConnection& AConn, const TFiltroOrdenes& AFiltro)
+std::optional<TNodoArbol> ArbolOrdenSola(TDbConnection& AConn, int AOrden, int AObrador)
 {
-    TDbQuery q(&AConn, QStringLiteral("qryOrdenListada"));
-    PrepararListaOrdenes(q, AFiltro);
+    TDbQuery q(&AConn, QStringLiteral("qryOrdenSola"));
+    q.SetSQL(QStringLiteral("SELECT e.id, r.descripcion AS receta_nombre, e.numero_masas, e.id_receta FROM ob_elaboraciones e "
+                            "LEFT JOIN ob_recetas r ON e.id_receta = r.id WHERE e.id = :orden_id") +
+             (AObrador > 0 ? QStringLiteral(" AND e.id_obrador = :obrador_id") : QString()));
+    q.ParamByName(QStringLiteral("orden_id")).SetAsInteger(AOrden);
+    if (AObrador > 0) q.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(AObrador);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     return ArbolOrden(AConn, q.FieldByName(QStringLiteral("id")).AsString(), q.FieldByName(QStringLiteral("receta_nombre")).AsString(),

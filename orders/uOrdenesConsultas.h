@@ -49,9 +49,10 @@ struct TNodoArbol {
 // active articles, else a note that there is nothing.
 TNodoArbol ArbolOrden(TDbConnection& AConn, const QString& AElaboracionId, const QString& ARecetaNombre,
                       const QString& ANumeroMasas, int ARecetaId);
-// The preview of the order the filter names (`Orden` > 0) as the list narrowed to it shows it,
-// read without the list's window; none when the list leaves the order out.
-std::optional<TNodoArbol> ArbolOrdenListada(TDbConnection& AConn, const TFiltroOrdenes& AFiltro);
+// The preview of one order as the list shows it, read on its own: only the order's recipe and
+// masses, then its shares. None when there is no such order, or it belongs to another workshop
+// than `AObrador` (0: any).
+std::optional<TNodoArbol> ArbolOrdenSola(TDbConnection& AConn, int AOrden, int AObrador = 0);
 // Puts a tree into a tree view (cleared first) and expands it.
 void MostrarArbol(QTreeWidget* ATree, const TNodoArbol& ARaiz);
 

@@ -152,9 +152,11 @@ TEST_F(PlanificadorOrdenesTest, ListStatementRunsOnceAndSingleOrderCommandsReadT
     ASSERT_EQ(porObrador.size(), 1) << porObrador.join('\n').toStdString();
     EXPECT_TRUE(porObrador[0].contains(QStringLiteral("e.id_obrador = 1"))) << porObrador[0].toStdString();
 
+    // One order's tree reads that order, not the list's columns for it.
     const QStringList orden = listas({"orden", "1"});
     ASSERT_EQ(orden.size(), 1) << orden.join('\n').toStdString();
-    EXPECT_TRUE(orden[0].contains(QStringLiteral("e.id = 1 "))) << orden[0].toStdString();
+    EXPECT_TRUE(orden[0].endsWith(QStringLiteral("WHERE e.id = 1"))) << orden[0].toStdString();
+    EXPECT_FALSE(orden[0].contains(QStringLiteral("estado_nombre"))) << orden[0].toStdString();
 
     const QStringList anular = listas({"anular-orden", "4"});
     ASSERT_EQ(anular.size(), 2) << "the list, and its refresh after the delete";
