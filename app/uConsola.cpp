@@ -5,6 +5,7 @@
 #include "uDbErrorHandler.h"
 #include "uExceptions.h"
 #include "uDataSetGrid.h"
+#include "uOrdenesConsultas.h"
 
 #include <QDateTime>
 #include <QHeaderView>

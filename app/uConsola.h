@@ -2,7 +2,6 @@
 // What the batch command line shows: lines on standard output and error, the screens'
 // messages and dialogs answered on the console, tables for scripts.
 
-#include "uOrdenesConsultas.h"
 #include "uUserInteraction.h"
 
 #include <QString>
@@ -13,6 +12,7 @@
 class QTableView;
 class TComboBox;
 class QTreeWidget;
+struct TNodoArbol;
 class TDataSet;
 
 void Out(const QString& text);

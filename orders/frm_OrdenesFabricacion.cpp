@@ -140,13 +140,22 @@ void TfrmOrdenesFabricacion::CargarFiltroObradores()
 
 void TfrmOrdenesFabricacion::cbFiltroObradorChange() { btnRefreshClick(); }
 
-TFiltroOrdenes TfrmOrdenesFabricacion::FiltroActual() const
+TfrmOrdenesFabricacion::TFiltroLista TfrmOrdenesFabricacion::FiltroActual() const
 {
-    TFiltroOrdenes filtro;
+    TFiltroLista filtro;
     filtro.Obrador = cbFiltroObrador->ItemIndex() > 0 ? cbFiltroObrador->SelectedData().toInt() : 0;
     filtro.Busqueda = edtSearch->text().trimmed();
     filtro.Orden = FSoloOrdenId;
     return filtro;
+}
+
+void TfrmOrdenesFabricacion::PrepararLista(TDbQuery& AQuery, const TFiltroLista& AFiltro)
+{
+    AQuery.SetSQL(SqlListaOrdenes(AFiltro.Obrador > 0, AFiltro.Busqueda, AFiltro.Orden > 0));
+    if (AFiltro.Obrador > 0) AQuery.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(AFiltro.Obrador);
+    if (AFiltro.Orden > 0) AQuery.ParamByName(QStringLiteral("orden_id")).SetAsInteger(AFiltro.Orden);
+    if (!AFiltro.Busqueda.isEmpty())
+        AQuery.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + AFiltro.Busqueda + QLatin1Char('%'));
 }
 
 void TfrmOrdenesFabricacion::btnRefreshClick()
@@ -156,7 +165,7 @@ void TfrmOrdenesFabricacion::btnRefreshClick()
     ++FPeticionLista;
     if (FBusqueda) FBusqueda->Abandonar();
     FQryMain->Close();
-    PrepararListaOrdenes(*FQryMain, FiltroActual());
+    PrepararLista(*FQryMain, FiltroActual());
     DefinirColumnas();
     FQryMain->Open();
     ListaAbierta();
@@ -170,16 +179,16 @@ void TfrmOrdenesFabricacion::SearchTimerTimer()
         return;
     }
     if (!FBusqueda) FBusqueda = std::make_unique<TConsultaSegundoPlano>(*dmgMain->dbConn);
-    const TFiltroOrdenes filtro = FiltroActual();
+    const TFiltroLista filtro = FiltroActual();
     const quint64 peticion = ++FPeticionLista;
-    FBusqueda->Ejecutar([filtro](TDbQuery& q) { PrepararListaOrdenes(q, filtro); },
+    FBusqueda->Ejecutar([filtro](TDbQuery& q) { PrepararLista(q, filtro); },
                         [this, filtro, peticion](TQueryResult filas) {
                             RecibirFilas(peticion, filtro, std::make_shared<TQueryResult>(std::move(filas)));
                         },
                         [](std::exception_ptr error) { RunHandler([&] { std::rethrow_exception(error); }); });
 }
 
-void TfrmOrdenesFabricacion::RecibirFilas(quint64 APeticion, const TFiltroOrdenes& AFiltro, std::shared_ptr<TQueryResult> AFilas)
+void TfrmOrdenesFabricacion::RecibirFilas(quint64 APeticion, const TFiltroLista& AFiltro, std::shared_ptr<TQueryResult> AFilas)
 {
     if (APeticion != FPeticionLista) return;   // the list was refreshed since
     if (dmgMain->dbConn->WaitingForServer()) {
@@ -194,10 +203,10 @@ void TfrmOrdenesFabricacion::RecibirFilas(quint64 APeticion, const TFiltroOrdene
 
 bool TfrmOrdenesFabricacion::BuscandoEnSegundoPlano() const { return FBusqueda && FBusqueda->Ocupada(); }
 
-void TfrmOrdenesFabricacion::MostrarFilas(const TFiltroOrdenes& AFiltro, TQueryResult AFilas)
+void TfrmOrdenesFabricacion::MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas)
 {
     LiberarPocoAPoco(FQryMain->CloseTakingRows());
-    PrepararListaOrdenes(*FQryMain, AFiltro);   // the statement the rows belong to, for whoever reads it
+    PrepararLista(*FQryMain, AFiltro);   // the statement the rows belong to, for whoever reads it
     DefinirColumnas();
     FQryMain->OpenWith(std::move(AFilas));
     ListaAbierta();

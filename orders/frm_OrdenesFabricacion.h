@@ -6,7 +6,6 @@
 
 #include "frm_BaseList.h"
 #include "uControls.h"
-#include "uOrdenesConsultas.h"
 
 #include <QVariantList>
 #include <memory>
@@ -64,12 +63,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TFiltroOrdenes FiltroActual() const;
+    // What the list shows: workshop (0: every one), searched text, the one order (0: all).
+    struct TFiltroLista {
+        int Obrador = 0;
+        QString Busqueda;
+        int Orden = 0;
+    };
+    TFiltroLista FiltroActual() const;
+    static void PrepararLista(TDbQuery& AQuery, const TFiltroLista& AFiltro);
     // The grid and the preview after the list's rows arrived.
     void ListaAbierta();
-    void MostrarFilas(const TFiltroOrdenes& AFiltro, TQueryResult AFilas);
+    void MostrarFilas(const TFiltroLista& AFiltro, TQueryResult AFilas);
     // A typed search's rows, shown unless the list was asked for again since (APeticion).
-    void RecibirFilas(quint64 APeticion, const TFiltroOrdenes& AFiltro, std::shared_ptr<TQueryResult> AFilas);
+    void RecibirFilas(quint64 APeticion, const TFiltroLista& AFiltro, std::shared_ptr<TQueryResult> AFilas);
     std::unique_ptr<TConsultaSegundoPlano> FBusqueda;
     quint64 FPeticionLista = 0;   // every opening of the list asked for, typed or not
     // Rows no longer shown, freed a slice at a time between paints.

@@ -114,15 +114,6 @@ QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrd
     return sql;
 }
 
-void PrepararListaOrdenes(TDbQuery& AQuery, const TFiltroOrdenes& AFiltro)
-{
-    AQuery.SetSQL(SqlListaOrdenes(AFiltro.Obrador > 0, AFiltro.Busqueda, AFiltro.Orden > 0));
-    if (AFiltro.Obrador > 0) AQuery.ParamByName(QStringLiteral("obrador_id")).SetAsInteger(AFiltro.Obrador);
-    if (AFiltro.Orden > 0) AQuery.ParamByName(QStringLiteral("orden_id")).SetAsInteger(AFiltro.Orden);
-    if (!AFiltro.Busqueda.isEmpty())
-        AQuery.ParamByName(QStringLiteral("search")).SetAsString(QLatin1Char('%') + AFiltro.Busqueda + QLatin1Char('%'));
-}
-
 QString SqlMonitor(bool AConObrador)
 {
     QString sql = QStringLiteral("SELECT e.id, e.fecha, o.nombre AS obrador_nombre, ") + SqlColumnasOrden() +

@@ -9,7 +9,6 @@
 #include <vector>
 
 class TDbConnection;
-class TDbQuery;
 class QTreeWidget;
 
 // The state of an order, derived from its two times.
@@ -19,16 +18,6 @@ QString SqlEstadoOrden();
 // when asked for (parameters :obrador_id, :search and :orden_id). ABusqueda is the text searched
 // for (blank: no search); the statement is shaped for it, :search still carries it.
 QString SqlListaOrdenes(bool AConObrador, const QString& ABusqueda, bool AConOrden = false);
-
-// What the orders list shows: workshop (0: every one), searched text (trimmed; blank: no
-// search), the one order (0: all).
-struct TFiltroOrdenes {
-    int Obrador = 0;
-    QString Busqueda;
-    int Orden = 0;
-};
-// Puts the list's statement for a filter, with its parameters, into a query.
-void PrepararListaOrdenes(TDbQuery& AQuery, const TFiltroOrdenes& AFiltro);
 
 // Whether a searched text could be part of a number written out (it holds no letter).
 bool BusquedaPuedeSerNumero(const QString& ABusqueda);
